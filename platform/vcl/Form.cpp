@@ -70,6 +70,9 @@ class FormWidget : public ControlWidget<QWidget> {
   }
 };
 
+// States in which the window system, not the program, owns the window's geometry.
+constexpr Qt::WindowStates kAside = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
 void FindButtons(const TWinControl& parent, TButton*& cancel, TButton*& def) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
@@ -138,7 +141,6 @@ void TForm::ApplyGeometry() {
   if (!Widget()) return;
   // While minimized or maximized the window system owns the geometry: pushing the bounds
   // back would drop the state and the size the window returns to.
-  constexpr Qt::WindowStates kAside = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
   if (Widget()->isVisible() && (Widget()->windowState() & kAside)) return;
   const QRect wanted(Left() + frame_.Left, Top() + frame_.Top, ClientWidth(), ClientHeight());
   // A window that the user may not resize keeps the size the program gives it.
@@ -165,11 +167,14 @@ bool TForm::MeasureFrame() {
 void TForm::CheckFrame() { MeasureFrame(); }
 
 void TForm::FrameChanged(const TFrameExtents& frame) {
-  // The outer geometry is what the program set (and what a stored placement restores): the
-  // client area gives way to the frame the window manager really draws, so that the window
-  // keeps its size from one run to the next.
+  // The inside is what the program placed (and what a stored placement restores, under any
+  // window manager): it stays where it is, and the outer bounds take the real frame around it.
+  // A shown window's inside is where the window system has it (it may have just moved).
+  QRect inside(Left() + frame_.Left, Top() + frame_.Top, ClientWidth(), ClientHeight());
+  if (Widget() && Widget()->isVisible() && !(Widget()->windowState() & kAside)) inside = Widget()->geometry();
   frame_ = frame;
-  ApplyGeometry();
+  SetBoundsRaw(inside.x() - frame_.Left, inside.y() - frame_.Top, inside.width() + frame_.Left + frame_.Right,
+               inside.height() + frame_.Top + frame_.Bottom);
   Realign();
 }
 

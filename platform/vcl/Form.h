@@ -2,8 +2,8 @@
 // A top-level window.  Left, Top, Width and Height are the outer frame's geometry (title bar
 // and borders included); ClientWidth and ClientHeight the inside.  Until the window manager
 // has framed the window the frame is taken as 4 pixels a side and a 30-pixel title bar (an
-// outer 1150 x 831 holds a client area of 1142 x 797); then the real frame counts and the
-// outer geometry stays as set.
+// outer 1150 x 831 holds a client area of 1142 x 797); then the real frame counts: the inside
+// stays where it was placed and the outer bounds grow or shrink around it.
 
 #include <memory>
 
@@ -94,8 +94,8 @@ class TForm : public TWinControl {
   bool HandleCloseRequest();
   void HandleFrameMoved(int clientX, int clientY);
   void HandleClientResized(int clientWidth, int clientHeight);
-  // The window manager's real frame is known: the outer geometry stays, the client area
-  // takes what the frame leaves.
+  // The window manager's real frame is known: the inside stays, the outer bounds take the
+  // frame around it.
   void FrameChanged(const TFrameExtents& frame);
   // Compares the frame the window manager draws with the one assumed.
   void CheckFrame();

@@ -42,7 +42,7 @@ ini="$work/config/Mirelune.ini"
 
 # Starts the viewer and answers its main window once it is mapped.
 start_viewer() {
-  "$viewer" "$picture" >/dev/null 2>&1 &
+  QT_QPA_PLATFORM=xcb "$viewer" "$picture" >/dev/null 2>&1 &
   viewer_pid=$!
   pids+=($viewer_pid)
   for _ in $(seq 100); do
