@@ -224,8 +224,10 @@ void JpegDecoder::ReadRows(TBitmap& bitmap) {
   if (ctx_.Conversion == JpegRowConversion::None) {
     Guarded([&] {
       while (d.output_scanline < d.output_height) {
-        JSAMPROW row = bitmap.ScanRow(static_cast<int32_t>(d.output_scanline));
+        const auto y = static_cast<int32_t>(d.output_scanline);
+        JSAMPROW row = bitmap.RowToOverwrite(y);
         if (jpeg_read_scanlines(&d, &row, 1) != 1) break;
+        bitmap.RowOverwritten(y);
       }
     });
     return;
@@ -237,7 +239,8 @@ void JpegDecoder::ReadRows(TBitmap& bitmap) {
     });
   const bool grey = ctx_.Conversion == JpegRowConversion::CmykToGrey;
   while (d.output_scanline < d.output_height) {
-    uint8_t* target = bitmap.ScanRow(static_cast<int32_t>(d.output_scanline));
+    const auto y = static_cast<int32_t>(d.output_scanline);
+    uint8_t* target = bitmap.RowToOverwrite(y);
     JDIMENSION got = 0;
     Guarded([&] { got = jpeg_read_scanlines(&d, ctx_.ConversionRow, 1); });
     if (got != 1) break;
@@ -245,6 +248,7 @@ void JpegDecoder::ReadRows(TBitmap& bitmap) {
       CmykRowToGrey(ctx_.ConversionRow[0], target, d.output_width);
     else
       CmykRowToBgr(ctx_.ConversionRow[0], target, d.output_width);
+    bitmap.RowOverwritten(y);
   }
 }
 

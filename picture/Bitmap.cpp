@@ -130,17 +130,37 @@ struct TBitmap::Impl {
   std::optional<gdi::COLORREF> uniform;
   // A fresh store's fill, done when someone first looks at the pixels: the JPEG decoder
   // sets the size, then the palette, and a fill per step would touch every page twice.
-  std::optional<gdi::COLORREF> pendingFill;
+  // Rows a writer takes to overwrite whole (from the top, in order) are left out of it.
+  struct PendingFill {
+    gdi::COLORREF color;
+    int32_t overwritten = 0;  // picture rows 0 .. overwritten-1 belong to the writer
+  };
+  std::optional<PendingFill> pendingFill;
 
   void Materialize() {
-    if (store && pendingFill) store->Fill(*pendingFill);
+    if (store && pendingFill) store->FillRows(pendingFill->overwritten, store->Height(), pendingFill->color);
     pendingFill.reset();
+  }
+
+  // Row `row` for a writer that sets every pixel of it: while the fill is still pending and
+  // the rows come in order from the top, the fill is spared for it once the writer says it
+  // is done (a read that fails half-way leaves the row to the fill).
+  bool TakeRowToOverwrite(int32_t row) {
+    if (!pendingFill || row != pendingFill->overwritten) return false;
+    // The padding after the last pixel is no pixel: it stays zero, as in every store.
+    uint8_t* bytes = store->PictureRow(row);
+    const size_t used = (static_cast<size_t>(store->Width()) * store->BitCount() + 7) / 8;
+    std::memset(bytes + used, 0, store->Stride() - used);
+    return true;
+  }
+  void RowOverwritten(int32_t row) {
+    if (pendingFill && row == pendingFill->overwritten) ++pendingFill->overwritten;
   }
 
   // Takes a store whose bytes are unset, to be filled with one colour on first use.
   void TakeFresh(std::unique_ptr<gdi::Dib> fresh, gdi::COLORREF color) {
     store = std::move(fresh);
-    pendingFill = color;
+    pendingFill = PendingFill{color};
     uniform = StoredColor(*store, color);
   }
 
@@ -188,7 +208,7 @@ struct TBitmap::Impl {
     if (store->BitCount() > 8 || table == store->Colors()) return;
     if (uniform) {
       store->Colors() = std::move(table);
-      pendingFill = *uniform;
+      pendingFill = PendingFill{*uniform};
       uniform = StoredColor(*store, *uniform);
       return;
     }
@@ -438,10 +458,16 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   NotifyChanged(this);
 }
 
-uint8_t* TBitmap::ScanRow(int32_t Row) {
+uint8_t* TBitmap::ScanRow(int32_t Row) { return RowFor(Row, false); }
+
+uint8_t* TBitmap::RowToOverwrite(int32_t Row) { return RowFor(Row, true); }
+
+void TBitmap::RowOverwritten(int32_t Row) noexcept { impl_->RowOverwritten(Row); }
+
+uint8_t* TBitmap::RowFor(int32_t Row, bool overwrite) {
   Impl& m = *impl_;
   if (!m.store || Row < 0 || Row >= m.store->Height()) throw EInvalidGraphicOperation(msg::SScanLine);
-  m.Materialize();
+  if (!overwrite || !m.TakeRowToOverwrite(Row)) m.Materialize();
   m.deviceDependent = false;  // the caller addresses the rows: the store is device-independent now
   m.uniform.reset();
   m.maskStale = true;  // the caller may write pixels

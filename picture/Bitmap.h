@@ -43,6 +43,10 @@ class TBitmap : public TGraphic {
   // Address of picture row Row (from the top); raises EInvalidGraphicOperation
   // "Indice ligne hors limites" outside 0..Height-1.
   uint8_t* ScanRow(int32_t Row);
+  // ScanRow for a writer that sets every pixel of the row and then calls RowOverwritten: a
+  // fresh store's fill is spared for the rows written this way from the top down.
+  uint8_t* RowToOverwrite(int32_t Row);
+  void RowOverwritten(int32_t Row) noexcept;
 
   // Drops the store and the description, keeps the palette, notifies; nothing when empty.
   void Clear();
@@ -55,6 +59,7 @@ class TBitmap : public TGraphic {
   gdi::COLORREF TransparentColor();
 
  private:
+  uint8_t* RowFor(int32_t Row, bool overwrite);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,7 @@
 #include "platform/gdi/Dib.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/Palette.h"
@@ -127,10 +128,12 @@ COLORREF Dib::PixelColor(int32_t x, int32_t y) const {
   }
 }
 
-void Dib::Fill(COLORREF color) {
+void Dib::FillRows(int32_t first, int32_t end, COLORREF color) {
   const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   const int32_t w = Width(), h = Height();
-  if (w <= 0 || h <= 0) return;
+  first = std::max(first, 0);
+  end = std::min(end, h);
+  if (w <= 0 || first >= end) return;
   std::vector<uint8_t> row(stride_, 0);
   switch (header_.bitCount) {
     case 1:
@@ -174,14 +177,18 @@ void Dib::Fill(COLORREF color) {
     }
     default: return;
   }
+  // The picture rows are one run of stored rows, whichever way up the store is.
+  const size_t storedFirst = TopDown() ? static_cast<size_t>(first) : static_cast<size_t>(h - end);
+  const size_t count = static_cast<size_t>(end - first);
+  uint8_t* block = bits_.get() + stride_ * storedFirst;
   // Whole-white stores are the common case: one memset.
   bool uniform = true;
   for (size_t i = 1; i < stride_ && uniform; ++i) uniform = row[i] == row[0];
   if (uniform) {
-    std::memset(bits_.get(), row[0], ByteSize());
+    std::memset(block, row[0], stride_ * count);
     return;
   }
-  for (int32_t y = 0; y < h; ++y) std::memcpy(bits_.get() + stride_ * static_cast<size_t>(y), row.data(), stride_);
+  for (size_t y = 0; y < count; ++y) std::memcpy(block + stride_ * y, row.data(), stride_);
 }
 
 }  // namespace gdi

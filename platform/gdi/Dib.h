@@ -75,7 +75,9 @@ class Dib {
   // The colour of a pixel (x, y from the top), whatever the format; 0 outside.
   COLORREF PixelColor(int32_t x, int32_t y) const;
   // Fills every pixel with one colour (the nearest table entry for 8 bits or fewer).
-  void Fill(COLORREF color);
+  void Fill(COLORREF color) { FillRows(0, Height(), color); }
+  // The same for picture rows first <= y < end (counted from the top; clamped to the store).
+  void FillRows(int32_t first, int32_t end, COLORREF color);
 
  private:
   struct FreeDeleter {

@@ -125,6 +125,34 @@ TEST(ScanRowTest, EmptyBitmapHasNoRows) {
   ExpectRaises<EInvalidGraphicOperation>([&] { b.ScanRow(0); }, "Indice ligne hors limites");
 }
 
+// A writer that overwrites rows from the top spares the fresh store's fill for them only: a
+// row read half-way (no RowOverwritten), a row out of order and the rows below are filled.
+TEST(ScanRowTest, RowsToOverwriteAreLeftOutOfTheFreshFill) {
+  for (TPixelFormat format : {TPixelFormat::Bits24, TPixelFormat::Bits8}) {
+    TBitmap b;
+    b.SetPixelFormat(format);
+    b.SetWidth(5);  // 15 or 5 bytes of pixels: the rows carry padding
+    b.SetHeight(5);
+    const size_t used = format == TPixelFormat::Bits24 ? 15 : 5;
+    for (int32_t y = 0; y < 2; ++y) {
+      std::memset(b.RowToOverwrite(y), 0, used);  // black (palette entry 0 is black)
+      b.RowOverwritten(y);
+    }
+    std::memset(b.RowToOverwrite(2), 0, 3);  // a read that failed half-way
+    b.RowOverwritten(4);                     // out of order: not taken
+    const gdi::Dib* s = b.Store();
+    ASSERT_NE(s, nullptr);
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < 5; ++x)
+        EXPECT_EQ(s->PixelColor(x, y), y < 2 ? RGB(0, 0, 0) : gdi::kWhite) << x << "," << y;
+      const uint8_t* row = s->PictureRow(y);
+      for (size_t i = used; i < s->Stride() && y < 2; ++i) EXPECT_EQ(row[i], 0) << "padding of row " << y;
+    }
+    // Once the pixels have been looked at, rows taken to overwrite are plain rows.
+    EXPECT_EQ(b.RowToOverwrite(3)[0], format == TPixelFormat::Bits24 ? 255 : s->PictureRow(4)[0]);
+  }
+}
+
 // ---- Pixel formats ----------------------------------------------------------------------
 
 struct FormatCase {
