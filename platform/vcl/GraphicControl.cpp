@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinControl.h"
@@ -28,6 +29,7 @@ class SurfaceWidget : public ControlWidget<QWidget> {
  protected:
   void paintEvent(QPaintEvent* e) override {
     auto* control = static_cast<TGraphicControl*>(control_);
+    control->Exposed();
     const gdi::Dib* s = surface_();
     QPainter p(this);
     if (s && s->Width() >= width() && s->Height() >= height()) {
@@ -77,8 +79,30 @@ void TGraphicControl::Invalidate() {
   scheduled_ = true;
   std::weak_ptr<bool> alive = alive_;
   QTimer::singleShot(0, [this, alive] {
-    if (auto a = alive.lock(); a && *a) Update();
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (AwaitsExposure()) {
+      // A shown window that the window system has not put on the screen yet: the cycle
+      // (which may decode a large picture and paint while doing it) waits for its first
+      // paint, so that the whole window is on the screen before the picture comes.
+      scheduled_ = false;
+      heldForExposure_ = true;
+      return;
+    }
+    Update();
   });
+}
+
+bool TGraphicControl::AwaitsExposure() const {
+  const QWidget* w = Widget();
+  if (!w || !w->isVisible()) return false;  // hidden: painted off the screen, as asked
+  const QWindow* h = w->window()->windowHandle();
+  return !h || !h->isExposed();
+}
+
+void TGraphicControl::Exposed() {
+  if (!heldForExposure_) return;
+  heldForExposure_ = false;
+  Invalidate();
 }
 
 void TGraphicControl::Update() {

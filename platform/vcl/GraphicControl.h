@@ -29,6 +29,8 @@ class TGraphicControl : public TControl {
   void Invalidate() override;
   // Runs the scheduled paint cycle now, if there is one.
   void Update() override;
+  // The window system shows the control: a cycle held back until then runs now.
+  void Exposed();
   bool PaintScheduled() const { return scheduled_; }
   // Puts the surface on the screen at once.
   void Present();
@@ -49,11 +51,13 @@ class TGraphicControl : public TControl {
  private:
   void EnsureSurface();
   void RunPaintCycle();
+  bool AwaitsExposure() const;
 
   std::unique_ptr<gdi::Dib> surface_;
   std::unique_ptr<gdi::TCanvas> canvas_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards the zero timer
   bool scheduled_ = false;
+  bool heldForExposure_ = false;
   bool opaque_ = false;
   int paintCycles_ = 0;
   int presents_ = 0;

@@ -12,7 +12,7 @@ viewer="$1"
 testdata="$2"
 out="${3:-}"
 source_photo="$testdata/jpeg/photos/012mp-bus.jpg"
-for tool in Xvfb openbox xdotool import compare convert jpegtran; do
+for tool in Xvfb openbox xdotool import compare convert cjpeg; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 [ -f "$source_photo" ] || { echo "SKIP: $source_photo missing"; exit 77; }
@@ -28,12 +28,14 @@ trap cleanup EXIT
 [ -n "$out" ] && mkdir -p "$out" || out="$work/shots"
 mkdir -p "$out"
 
-# A 12-megapixel photograph made progressive (losslessly): decoding it pass by pass takes
-# a few seconds here.
-jpegtran -progressive "$source_photo" > "$work/large.jpg"
+# The photograph enlarged to 24 megapixels and written progressive: decoding it pass by pass
+# takes a few seconds here, long enough to see the title's percentage rise.
+convert "$source_photo" -resize '6000x4000!' "$work/large.ppm"
+cjpeg -progressive -quality 90 -outfile "$work/large.jpg" "$work/large.ppm"
+rm -f "$work/large.ppm"
 
 mkdir -p "$work/config"
-printf '[TForm1]\r\nProgressiveDisplay_Checked=1\r\nIncrementalDisplay_Checked=1\r\n' > "$work/config/Mirelune.ini"
+printf '[TForm1]\r\nProgressiveDisplay_Checked=True\r\nIncrementalDisplay_Checked=True\r\n' > "$work/config/Mirelune.ini"
 
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
