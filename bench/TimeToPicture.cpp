@@ -6,7 +6,9 @@
 // The viewer built with MIRELUNE_PAINT_TRACE prints "mirelune-trace paint MS" on standard
 // error, MS being CLOCK_MONOTONIC in milliseconds, each time a paint of a non-empty picture
 // has reached the screen.  Measured: from the fork of the viewer to its first such line, and
-// from a click on the next file of the file list to the next line.
+// from a click on the next file of the file list to the next line.  Beside it, a bare Qt
+// window (bench_bare_qt_window) started the same way gives the toolkit's own start-up time:
+// a start can be no faster than that plus the decode unless the two overlap.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -143,12 +145,13 @@ std::string Shell(const std::string& cmd) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s MIRELUNE_WITH_TRACE PHOTO.jpg [RUNS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MIRELUNE_WITH_TRACE PHOTO.jpg [RUNS [BARE_QT_WINDOW]]\n", argv[0]);
     return 2;
   }
   const std::string binary = argv[1];
   const fs::path photo = argv[2];
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  const std::string bareWindow = argc > 4 ? argv[4] : "";
 
   const fs::path dir = fs::temp_directory_path() / ("mirelune-ttp-" + std::to_string(::getpid()));
   fs::create_directories(dir / "config");
@@ -165,9 +168,14 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X71"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-  std::vector<double> first, next, bare;
+  std::vector<double> first, next, bare, floor;
   for (int r = 0; r < runs; ++r) {
     bare.push_back(BareDecodeMs(bytes));
+    if (!bareWindow.empty()) {
+      Viewer w;
+      const double t0 = StartViewer(w, bareWindow, dir, display, dir / "config");
+      if (const auto painted = w.NextPaint(30000)) floor.push_back(*painted - t0);
+    }
     Viewer v;
     const double t0 = StartViewer(v, binary, dir, display, dir / "config");
     const auto painted = v.NextPaint(30000);
@@ -196,5 +204,10 @@ int main(int argc, char** argv) {
   std::printf("  bare libjpeg-turbo decode 1:1 BGR float DCT : %8.1f ms\n", b);
   std::printf("  start to picture on screen                  : %8.1f ms  (%.2fx the bare decode)\n", f, f / b);
   std::printf("  click on the next file to picture on screen : %8.1f ms  (%.2fx the bare decode)\n", n, n / b);
+  if (!floor.empty()) {
+    const double q = Median(floor);
+    std::printf("  bare Qt window, start to first paint        : %8.1f ms\n", q);
+    std::printf("  start to picture vs bare Qt start + decode  : %8.2fx\n", f / (q + b));
+  }
   return first.empty() ? 1 : 0;
 }

@@ -7,7 +7,7 @@ runs="${1:-5}"
 trace="$here/build-trace"
 cmake -S "$here" -B "$trace" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELUNE_PAINT_TRACE=ON \
   -DMIRELUNE_TESTS=OFF -DMIRELUNE_BENCH=ON >/dev/null
-cmake --build "$trace" --target mirelune bench_time_to_picture
+cmake --build "$trace" --target mirelune bench_time_to_picture bench_bare_qt_window
 photo="$trace/photo-24mp-baseline.jpg"
 if [ ! -f "$photo" ]; then
   src="$here/../shared/testdata/jpeg/photos/012mp-bus.jpg"
@@ -15,4 +15,4 @@ if [ ! -f "$photo" ]; then
   cjpeg -quality 90 -outfile "$photo" "$trace/photo-24mp.ppm"
   rm -f "$trace/photo-24mp.ppm"
 fi
-"$trace/bench/bench_time_to_picture" "$trace/app/mirelune" "$photo" "$runs"
+"$trace/bench/bench_time_to_picture" "$trace/app/mirelune" "$photo" "$runs" "$trace/bench/bench_bare_qt_window"
