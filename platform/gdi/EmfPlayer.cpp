@@ -26,6 +26,14 @@ QPointF ReadPointL(ByteReader& r) {
   return QPointF(x, y);
 }
 
+// Where a record keeps its bitmap: the header's offset and size, the bits' offset and size.
+void ReadBitmapPlacement(ByteReader& r, EmfBitmapFields& f) {
+  f.offBmi = r.U32();
+  f.cbBmi = r.U32();
+  f.offBits = r.U32();
+  f.cbBits = r.U32();
+}
+
 QRectF ReadRectL(ByteReader& r) {
   const double l = r.I32(), t = r.I32(), rt = r.I32(), b = r.I32();
   return QRectF(QPointF(l, t), QPointF(rt, b));
@@ -574,10 +582,7 @@ void EmfPlayer::CreateDibPatternBrush(const EmfRecord& rec, ByteReader& r) {
   const uint32_t index = r.U32();
   EmfBitmapFields f;
   f.usage = r.U32();
-  f.offBmi = r.U32();
-  f.cbBmi = r.U32();
-  f.offBits = r.U32();
-  f.cbBits = r.U32();
+  ReadBitmapPlacement(r, f);
   auto brush = std::make_shared<EmfBrush>();
   brush->style = BS_DIBPATTERNPT;
   brush->pattern = EmfBitmap::Decode(rec.bytes, f);
@@ -1082,10 +1087,7 @@ void EmfPlayer::BlitRecord(const EmfRecord& rec, ByteReader& r, bool stretch, bo
   r.Skip(24 + 4);  // source transform, source background colour
   EmfBitmapFields f;
   f.usage = r.U32();
-  f.offBmi = r.U32();
-  f.cbBmi = r.U32();
-  f.offBits = r.U32();
-  f.cbBits = r.U32();
+  ReadBitmapPlacement(r, f);
   double cxSrc = cx, cySrc = cy;
   if (stretch) {
     cxSrc = r.I32();
@@ -1157,10 +1159,7 @@ void EmfPlayer::StretchDIBits(const EmfRecord& rec, ByteReader& r) {
   r.Skip(16);
   const double x = r.I32(), y = r.I32(), xSrc = r.I32(), ySrc = r.I32(), cxSrc = r.I32(), cySrc = r.I32();
   EmfBitmapFields f;
-  f.offBmi = r.U32();
-  f.cbBmi = r.U32();
-  f.offBits = r.U32();
-  f.cbBits = r.U32();
+  ReadBitmapPlacement(r, f);
   f.usage = r.U32();
   const uint32_t rop = r.U32();
   const double cx = r.I32(), cy = r.I32();
@@ -1178,10 +1177,7 @@ void EmfPlayer::SetDIBitsToDevice(const EmfRecord& rec, ByteReader& r) {
   r.Skip(16);
   const double x = r.I32(), y = r.I32(), xSrc = r.I32(), ySrc = r.I32(), cx = r.I32(), cy = r.I32();
   EmfBitmapFields f;
-  f.offBmi = r.U32();
-  f.cbBmi = r.U32();
-  f.offBits = r.U32();
-  f.cbBits = r.U32();
+  ReadBitmapPlacement(r, f);
   f.usage = r.U32();
   bool bottomUp = false;
   const QImage image = EmfBitmap::Decode(rec.bytes, f, false, &bottomUp);
@@ -1198,10 +1194,7 @@ void EmfPlayer::AlphaBlend(const EmfRecord& rec, ByteReader& r) {
   r.Skip(24 + 4);
   EmfBitmapFields f;
   f.usage = r.U32();
-  f.offBmi = r.U32();
-  f.cbBmi = r.U32();
-  f.offBits = r.U32();
-  f.cbBits = r.U32();
+  ReadBitmapPlacement(r, f);
   const double cxSrc = r.I32(), cySrc = r.I32();
   // The blend function: operation, flags, constant alpha, format (1: per-pixel alpha).
   const int constantAlpha = (blend >> 16) & 0xFF;

@@ -137,6 +137,16 @@ std::vector<uint8_t> MonoBitmap16ToDib(ByteReader& r) {
   return dib;
 }
 
+// The rest of a record as a packed device-independent bitmap: an old-style record's 1-bit
+// bitmap is converted into `converted`, which must outlive the answer.
+std::span<const uint8_t> RecordDib(ByteReader& r, bool oldStyle, std::vector<uint8_t>& converted) {
+  const std::span<const uint8_t> dib = r.Take(r.Remaining());
+  if (!oldStyle) return dib;
+  ByteReader b(dib);
+  converted = MonoBitmap16ToDib(b);
+  return converted;
+}
+
 class WmfConverter {
  public:
   WmfConverter(std::span<const uint8_t> wmf, int mapMode) : wmf_(wmf), mapMode_(mapMode) {}
@@ -513,12 +523,7 @@ void WmfConverter::TranslateBitmap(uint16_t function, ByteReader& r, bool withBi
       const int32_t h = r.I16(), w = r.I16(), y = r.I16(), x = r.I16();
       if (!withBitmap) return Blt(EMR_BITBLT, x, y, w, h, xSrc, ySrc, 0, 0, rop, nullptr);
       std::vector<uint8_t> converted;
-      std::span<const uint8_t> dib = r.Take(r.Remaining());
-      if (function == META_BITBLT) {
-        ByteReader b(dib);
-        converted = MonoBitmap16ToDib(b);
-        dib = converted;
-      }
+      const std::span<const uint8_t> dib = RecordDib(r, function == META_BITBLT, converted);
       if (const auto parts = SplitDib(dib, kDibRgbColors))
         Blt(EMR_BITBLT, x, y, w, h, xSrc, ySrc, 0, 0, rop, &*parts);
       return;
@@ -530,12 +535,7 @@ void WmfConverter::TranslateBitmap(uint16_t function, ByteReader& r, bool withBi
       const int32_t h = r.I16(), w = r.I16(), y = r.I16(), x = r.I16();
       if (!withBitmap) return Blt(EMR_BITBLT, x, y, w, h, xSrc, ySrc, 0, 0, rop, nullptr);
       std::vector<uint8_t> converted;
-      std::span<const uint8_t> dib = r.Take(r.Remaining());
-      if (function == META_STRETCHBLT) {
-        ByteReader b(dib);
-        converted = MonoBitmap16ToDib(b);
-        dib = converted;
-      }
+      const std::span<const uint8_t> dib = RecordDib(r, function == META_STRETCHBLT, converted);
       if (const auto parts = SplitDib(dib, kDibRgbColors))
         Blt(EMR_STRETCHBLT, x, y, w, h, xSrc, ySrc, srcW, srcH, rop, &*parts);
       return;
@@ -671,12 +671,7 @@ void WmfConverter::TranslateObject(uint16_t function, ByteReader& r) {
       const uint16_t style = r.U16();
       const uint32_t usage = r.U16();
       std::vector<uint8_t> converted;
-      std::span<const uint8_t> dib = r.Take(r.Remaining());
-      if (style == kBsPattern) {
-        ByteReader b(dib);
-        converted = MonoBitmap16ToDib(b);
-        dib = converted;
-      }
+      const std::span<const uint8_t> dib = RecordDib(r, style == kBsPattern, converted);
       const int slot = AddSlot(Kind::Object);
       if (slot < 0) return;
       const auto parts = SplitDib(dib, usage);
