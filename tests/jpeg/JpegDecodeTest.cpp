@@ -12,6 +12,7 @@
 #include "jpeg/JpegErrors.h"
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/SampleCatalog.h"
 
 namespace {
 
@@ -329,17 +330,8 @@ struct CatalogEntry {
 };
 std::vector<CatalogEntry> CatalogJpegs() {
   std::vector<CatalogEntry> out;
-  std::ifstream in(std::string(MIRELUNE_TESTDATA) + "/CATALOG.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() >= 7 && cols[2] == "JPEG" && cols[0].rfind("jpeg/", 0) == 0 &&
-        std::stoll(cols[1]) < 1'000'000)
-      out.push_back({cols[0], cols[4], cols[6]});
-  }
+  for (const auto& cols : SampleCatalogRows(MIRELUNE_TESTDATA, "jpeg/"))
+    if (cols.size() >= 7 && cols[2] == "JPEG" && std::stoll(cols[1]) < 1'000'000) out.push_back({cols[0], cols[4], cols[6]});
   return out;
 }
 

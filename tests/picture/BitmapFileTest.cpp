@@ -15,6 +15,7 @@
 #include "picture/Picture.h"
 #include "platform/gdi/Raster.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/SampleCatalog.h"
 
 using bmptest::BmpSpec;
 using bmptest::BuildBmp;
@@ -472,15 +473,8 @@ std::vector<std::string> SampleFiles() {
 
 // The catalogue's pixel size of a sample ("127x64").
 std::string CatalogSize(const std::string& rel) {
-  std::ifstream in(fs::path(MIRELUNE_TESTDATA) / "CATALOG.tsv");
-  std::string line;
-  const std::string key = "bmp/" + rel + "\t";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    size_t at = 0;
-    for (int field = 0; field < 4; ++field) at = line.find('\t', at) + 1;
-    return line.substr(at, line.find('\t', at) - at);
-  }
+  for (const auto& cols : SampleCatalogRows(MIRELUNE_TESTDATA, "bmp/" + rel + "\t"))
+    if (cols.size() >= 5) return cols[4];
   return {};
 }
 

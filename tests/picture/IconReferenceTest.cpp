@@ -13,6 +13,7 @@
 #include "picture/Icon.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/picture/IconBuilder.h"
+#include "tests/SampleCatalog.h"
 
 namespace {
 
@@ -27,15 +28,8 @@ struct CatalogLine {
 
 std::vector<CatalogLine> IconLines() {
   std::vector<CatalogLine> lines;
-  std::ifstream in(fs::path(MIRELUNE_TESTDATA) / "CATALOG.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.starts_with("ico/")) continue;
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    for (std::string c; std::getline(ss, c, '\t');) cols.push_back(c);
+  for (const auto& cols : SampleCatalogRows(MIRELUNE_TESTDATA, "ico/"))
     if (cols.size() >= 6) lines.push_back({cols[0], cols[5]});
-  }
   return lines;
 }
 
