@@ -9,27 +9,15 @@
 #include "platform/gdi/IconHandle.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/picture/IconBuilder.h"
+#include "tests/picture/GraphicTestSupport.h"
 
 namespace {
 
 using namespace icontest;
 
-std::unique_ptr<TIcon> Load(const std::vector<uint8_t>& bytes) {
-  auto icon = std::make_unique<TIcon>();
-  TMemoryStream s(bytes);
-  icon->LoadStream(s);
-  return icon;
-}
+using graphictest::MessageOf;
 
-template <typename E>
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
+std::unique_ptr<TIcon> Load(const std::vector<uint8_t>& bytes) { return graphictest::LoadFromBytes<TIcon>(bytes); }
 
 class ScreenBits {
  public:

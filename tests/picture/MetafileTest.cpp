@@ -11,27 +11,15 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/picture/IconBuilder.h"
 #include "tests/picture/MetafileBuilder.h"
+#include "tests/picture/GraphicTestSupport.h"
 
 namespace {
 
 using namespace metatest;
 
-std::unique_ptr<TMetafile> Load(const std::vector<uint8_t>& bytes) {
-  auto mf = std::make_unique<TMetafile>();
-  TMemoryStream s(bytes);
-  mf->LoadStream(s);
-  return mf;
-}
+using graphictest::MessageOf;
 
-template <typename E>
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
+std::unique_ptr<TMetafile> Load(const std::vector<uint8_t>& bytes) { return graphictest::LoadFromBytes<TMetafile>(bytes); }
 
 // A picture whose window is filled with one colour, edge to edge.
 std::vector<uint8_t> FilledWindow(int w, int h, uint32_t color) {
