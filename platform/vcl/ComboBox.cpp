@@ -165,11 +165,7 @@ void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
     OnDrawItem(this, Index, Rect, State);
     return;
   }
-  gdi::TCanvas& canvas = Canvas();
-  const bool selected = (State & odSelected) != 0;
-  canvas.FillRect(Rect, selected ? vcl::clHighlight : Color());
-  vcl::TextOut(canvas, Rect.Left + 2, Rect.Top, items_.Strings(Index), Font(),
-               selected ? vcl::clHighlightText : Font().Color());
+  vcl::DrawPlainItem(Canvas(), Rect, items_.Strings(Index), Font(), Color(), (State & odSelected) != 0);
 }
 
 void TCustomComboBox::FontChanged() {

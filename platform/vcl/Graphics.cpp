@@ -23,6 +23,12 @@ void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TF
   p.drawText(QPoint(x + canvas.Origin.X, y + canvas.Origin.Y + m.ascent()), s);
 }
 
+void DrawPlainItem(gdi::TCanvas& canvas, const TRect& rect, std::string_view text, const TFont& font,
+                   gdi::COLORREF background, bool selected) {
+  canvas.FillRect(rect, selected ? clHighlight : background);
+  TextOut(canvas, rect.Left + 2, rect.Top, text, font, selected ? clHighlightText : font.Color());
+}
+
 int TextWidth(const TFont& font, std::string_view text) {
   const QFontMetrics m(ToQFont(font));
   return m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

@@ -23,6 +23,11 @@ inline constexpr gdi::COLORREF clBlue = gdi::RGB(0, 0, 255);
 // (x, y) in canvas coordinates, in the colour given, without filling a background;
 // clipped to the canvas's clip rectangle.
 void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TFont& font, gdi::COLORREF color);
+
+// The plain look of a list line: its background, or the highlight when selected, and the
+// text 2 pixels in from the left.
+void DrawPlainItem(gdi::TCanvas& canvas, const TRect& rect, std::string_view text, const TFont& font,
+                   gdi::COLORREF background, bool selected);
 int TextWidth(const TFont& font, std::string_view text);
 // The font's character-cell height (ascent plus descent).
 int TextHeight(const TFont& font);
