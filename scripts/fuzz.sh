@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs each for a while.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+# With MIRELUNE_FUZZ_CORPUS=DIR, each target works in DIR/TARGET, seeded from the repository's
+# corpus once and kept between runs, so that long campaigns build on what earlier runs found.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
@@ -35,7 +37,12 @@ for t in "${targets[@]}"; do
   [ -x "$exe" ] || exe="$(find "$dir/fuzz" -name "fuzz_$t" -type f | head -n 1)"
   scratch="$(mktemp -d)"
   seeds="$here/fuzz/corpus/$t"
-  [ -d "$seeds" ] && cp -r "$seeds/." "$scratch/"
+  work="$scratch"
+  if [ -n "${MIRELUNE_FUZZ_CORPUS:-}" ]; then
+    work="$MIRELUNE_FUZZ_CORPUS/$t"
+    mkdir -p "$work"
+  fi
+  [ -d "$seeds" ] && cp -rn "$seeds/." "$work/"
   args=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1)
   [ -f "$here/fuzz/$t.dict" ] && args+=(-dict="$here/fuzz/$t.dict")
   echo "== fuzz $t ($seconds s)"
@@ -44,11 +51,11 @@ for t in "${targets[@]}"; do
     "$exe" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=1024 "$here/fuzz/regressions/$t"/* >"$scratch.log" 2>&1 || ok=0
   fi
   if [ $ok -eq 1 ]; then
-    (cd "$scratch" && "$exe" "${args[@]}" "$scratch" >"$scratch.log" 2>&1) || ok=0
+    (cd "$scratch" && "$exe" "${args[@]}" "$work" >"$scratch.log" 2>&1) || ok=0
   fi
   if [ $ok -eq 1 ]; then
     passed=$((passed + 1))
-    grep -E "stat::number_of_executed_units" "$scratch.log" | sed "s/^/   /" || true
+    grep -E "stat::number_of_executed_units|DONE" "$scratch.log" | sed "s/^/   /" || true
   else
     failed=$((failed + 1))
     status=1
