@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   pid_t xvfb = ::fork();
   if (xvfb == 0) {
     ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X71"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -28,7 +28,7 @@ mkdir -p "$deep/Famille" "$deep/amis" "$deep/Zoo" "$deep/.cache"
 for f in IMG_0001.JPG img_0002.jpg Sapin.bmp logo.ico notes.txt; do echo x > "$deep/$f"; done
 
 # A free display, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=("$!")
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }

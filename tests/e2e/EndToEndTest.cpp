@@ -88,12 +88,14 @@ class EndToEndTest : public ::testing::Test {
     MakePicture("b.bmp", Qt::green, Qt::yellow);
 
     // Xvfb picks a free display itself and writes its number to the pipe, so that servers of
-    // tests running at the same time never share one.
+    // tests running at the same time never share one.  Without -noreset the server resets
+    // when the readiness probe below disconnects, and the viewer's connection can fall into
+    // that reset and be refused.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     xserver_ = std::make_unique<Child>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
-                                 "-nolisten", "tcp"},
+                                 "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{}, fs::path());
     ::close(fds[1]);
     std::string number;

@@ -38,7 +38,7 @@ mkdir -p "$work/config"
 printf '[TForm1]\r\nProgressiveDisplay_Checked=True\r\nIncrementalDisplay_Checked=True\r\n' > "$work/config/Mirelune.ini"
 
 exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
