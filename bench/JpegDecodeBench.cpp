@@ -216,9 +216,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // --- peak heap ---------------------------------------------------------------------------
 
+// The image being measured: a large bitmap store is mapped outside the heap and counts too.
+const TJPEGImage* gMeasured = nullptr;
+
 size_t HeapInUse() {
   const struct mallinfo2 mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;
+  size_t inUse = mi.uordblks + mi.hblkhd;
+  if (const TBitmap* bitmap = gMeasured ? gMeasured->DecodedBitmap() : nullptr) {
+    const gdi::Dib* store = bitmap->Store();
+    if (store && store->OutsideHeap()) inUse += store->ByteSize();
+  }
+  return inUse;
 }
 size_t gPeak = 0;
 void Sample() { gPeak = std::max(gPeak, HeapInUse()); }
@@ -251,8 +259,10 @@ void ReportMemory() {
         // A clock that lets every monitor call through: a report at every new percentage.
         uint32_t tick = 1000;
         rtl::SetTickCountSource([&tick] { return tick += 1000; });
+        gMeasured = image.get();
         TBitmap* bitmap = image->Bitmap();
         Sample();
+        gMeasured = nullptr;
         rtl::SetTickCountSource(nullptr);
         const size_t bitmapBytes = bitmap->Store() ? bitmap->Store()->ByteSize() : 0;
         const size_t peak = gPeak - base;

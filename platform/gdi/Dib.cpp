@@ -34,36 +34,38 @@ bool DibFits(const DibHeader& h) {
   return size > 0 && size <= kMaxPixelStoreBytes;
 }
 
-std::unique_ptr<Dib> Dib::Create(const DibHeader& header, std::vector<RGBQuad> colors) {
-  if (!DibFits(header)) return nullptr;
-  const size_t size = static_cast<size_t>(DibImageSize(header));
-  auto* p = static_cast<uint8_t*>(std::calloc(size, 1));
-  if (!p) return nullptr;
+std::unique_ptr<Dib> Dib::Make(const DibHeader& header, std::vector<RGBQuad> colors,
+                               std::unique_ptr<PixelMemory> memory) {
+  if (!memory) return nullptr;
   if (header.bitCount <= 8 && colors.size() > (size_t{1} << header.bitCount)) colors.resize(size_t{1} << header.bitCount);
   if (header.bitCount > 8 && colors.size() > 256) colors.resize(256);
   return std::unique_ptr<Dib>(new Dib(header, std::move(colors), static_cast<size_t>(DibStride(header.width, header.bitCount)),
-                                      std::unique_ptr<uint8_t, FreeDeleter>(p)));
+                                      std::move(memory)));
+}
+
+std::unique_ptr<Dib> Dib::Create(const DibHeader& header, std::vector<RGBQuad> colors) {
+  if (!DibFits(header)) return nullptr;
+  return Make(header, std::move(colors), PixelMemory::Zeroed(static_cast<size_t>(DibImageSize(header))));
 }
 
 std::unique_ptr<Dib> Dib::CreateUninitialized(const DibHeader& header, std::vector<RGBQuad> colors) {
   if (!DibFits(header)) return nullptr;
-  const size_t size = static_cast<size_t>(DibImageSize(header));
-  auto* p = static_cast<uint8_t*>(std::malloc(size));
-  if (!p) return nullptr;
-  if (header.bitCount <= 8 && colors.size() > (size_t{1} << header.bitCount)) colors.resize(size_t{1} << header.bitCount);
-  if (header.bitCount > 8 && colors.size() > 256) colors.resize(256);
-  return std::unique_ptr<Dib>(new Dib(header, std::move(colors), static_cast<size_t>(DibStride(header.width, header.bitCount)),
-                                      std::unique_ptr<uint8_t, FreeDeleter>(p)));
+  // Its writer starts at picture row 0: the last stored row of a bottom-up store.
+  const bool bottomUp = header.height > 0;
+  return Make(header, std::move(colors), PixelMemory::ToBeWritten(static_cast<size_t>(DibImageSize(header)), bottomUp));
 }
 
 std::unique_ptr<Dib> Dib::CreateFilled(const DibHeader& header, std::vector<RGBQuad> colors, COLORREF color) {
-  auto dib = CreateUninitialized(header, std::move(colors));
+  if (!DibFits(header)) return nullptr;
+  // Filled in one sweep from the first stored byte.
+  auto dib = Make(header, std::move(colors), PixelMemory::ToBeWritten(static_cast<size_t>(DibImageSize(header)), false));
   if (dib) dib->Fill(color);
   return dib;
 }
 
 std::unique_ptr<Dib> Dib::Clone() const {
-  auto copy = Create(header_, colors_);
+  if (!DibFits(header_)) return nullptr;
+  auto copy = Make(header_, colors_, PixelMemory::ToBeWritten(ByteSize(), false));
   if (copy) std::memcpy(copy->Bits(), Bits(), ByteSize());
   return copy;
 }
@@ -180,7 +182,7 @@ void Dib::FillRows(int32_t first, int32_t end, COLORREF color) {
   // The picture rows are one run of stored rows, whichever way up the store is.
   const size_t storedFirst = TopDown() ? static_cast<size_t>(first) : static_cast<size_t>(h - end);
   const size_t count = static_cast<size_t>(end - first);
-  uint8_t* block = bits_.get() + stride_ * storedFirst;
+  uint8_t* block = memory_->Data() + stride_ * storedFirst;
   // Whole-white stores are the common case: one memset.
   bool uniform = true;
   for (size_t i = 1; i < stride_ && uniform; ++i) uniform = row[i] == row[0];

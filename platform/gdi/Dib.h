@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/Color.h"
+#include "platform/gdi/PixelMemory.h"
 
 namespace gdi {
 
@@ -62,12 +63,14 @@ class Dib {
   int BitCount() const { return header_.bitCount; }
   size_t Stride() const { return stride_; }
   size_t ByteSize() const { return stride_ * static_cast<size_t>(Height()); }
-  uint8_t* Bits() { return bits_.get(); }
-  const uint8_t* Bits() const { return bits_.get(); }
+  // Whether the bytes are mapped on their own rather than taken from the heap (large stores).
+  bool OutsideHeap() const { return memory_->Mapped(); }
+  uint8_t* Bits() { return memory_->Data(); }
+  const uint8_t* Bits() const { return memory_->Data(); }
 
   // Row y of the picture, counted from the top (0 <= y < Height(); not checked here).
-  uint8_t* PictureRow(int32_t y) { return bits_.get() + stride_ * StoredIndex(y); }
-  const uint8_t* PictureRow(int32_t y) const { return bits_.get() + stride_ * StoredIndex(y); }
+  uint8_t* PictureRow(int32_t y) { return memory_->Data() + stride_ * StoredIndex(y); }
+  const uint8_t* PictureRow(int32_t y) const { return memory_->Data() + stride_ * StoredIndex(y); }
 
   std::vector<RGBQuad>& Colors() { return colors_; }
   const std::vector<RGBQuad>& Colors() const { return colors_; }
@@ -80,11 +83,10 @@ class Dib {
   void FillRows(int32_t first, int32_t end, COLORREF color);
 
  private:
-  struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  Dib(const DibHeader& header, std::vector<RGBQuad> colors, size_t stride, std::unique_ptr<uint8_t, FreeDeleter> bits)
-      : header_(header), colors_(std::move(colors)), stride_(stride), bits_(std::move(bits)) {}
+  Dib(const DibHeader& header, std::vector<RGBQuad> colors, size_t stride, std::unique_ptr<PixelMemory> memory)
+      : header_(header), colors_(std::move(colors)), stride_(stride), memory_(std::move(memory)) {}
+  static std::unique_ptr<Dib> Make(const DibHeader& header, std::vector<RGBQuad> colors,
+                                   std::unique_ptr<PixelMemory> memory);
   size_t StoredIndex(int32_t y) const {
     return static_cast<size_t>(TopDown() ? y : Height() - 1 - y);
   }
@@ -92,7 +94,7 @@ class Dib {
   DibHeader header_;
   std::vector<RGBQuad> colors_;
   size_t stride_ = 0;
-  std::unique_ptr<uint8_t, FreeDeleter> bits_;
+  std::unique_ptr<PixelMemory> memory_;
 };
 
 // The three masks a 16- or 32-bit store uses (its own for BI_BITFIELDS, else 5-5-5 / 8-8-8).
