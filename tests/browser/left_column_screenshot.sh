@@ -8,18 +8,9 @@ set -euo pipefail
 
 viewer="$1"
 out="${2:-}"
-for tool in Xvfb xdotool import convert python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../RealWindow.sh"
+real_window_require Xvfb xdotool import convert python3
+real_window_work
 [ -n "$out" ] || out="$work"
 mkdir -p "$out"
 
@@ -27,15 +18,9 @@ deep="$work/Mes Photos/2004/Noël"
 mkdir -p "$deep/Famille" "$deep/amis" "$deep/Zoo" "$deep/.cache"
 for f in IMG_0001.JPG img_0002.jpg Sapin.bmp logo.ico notes.txt; do echo x > "$deep/$f"; done
 
-# A free display, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(head -n1 "$work/display")"
+real_window_display
 
-(cd "$deep" && XDG_CONFIG_HOME="$work/config" exec env -u QT_QPA_PLATFORM "$viewer") >"$work/viewer.log" 2>&1 &
-pids+=("$!")
+real_window_spawn bash -c 'cd "$1" && XDG_CONFIG_HOME="$2" exec env -u QT_QPA_PLATFORM "$3"' _ "$deep" "$work/config" "$viewer" >"$work/viewer.log" 2>&1
 # Wait for the window, then for its first paint to settle.
 for _ in $(seq 300); do xdotool search --onlyvisible --name '^Mirelune$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Mirelune$' >/dev/null 2>&1 || { cat "$work/viewer.log"; echo "FAIL: no window"; exit 1; }

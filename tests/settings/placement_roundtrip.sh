@@ -12,39 +12,23 @@ viewer="$1"
 testdata="$2"
 out="${3:-}"
 picture="$testdata/jpeg/corkami/progressive.jpg"
-for tool in Xvfb openbox xdotool xwininfo import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+source "$(dirname "$0")/../RealWindow.sh"
+real_window_require Xvfb openbox xdotool xwininfo import
 [ -f "$picture" ] || { echo "SKIP: $picture missing"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+real_window_work
 [ -n "$out" ] || out="$work/shots"
 mkdir -p "$out" "$work/config"
 
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+real_window_display --wm
 
 export XDG_CONFIG_HOME="$work/config"
 ini="$work/config/Mirelune.ini"
 
 # Starts the viewer and answers its main window once it is mapped.
 start_viewer() {
-  QT_QPA_PLATFORM=xcb "$viewer" "$picture" >/dev/null 2>&1 &
-  viewer_pid=$!
-  pids+=($viewer_pid)
+  real_window_spawn env QT_QPA_PLATFORM=xcb "$viewer" "$picture" >/dev/null 2>&1
+  viewer_pid=$spawned_pid
   for _ in $(seq 100); do
     win="$(xdotool search --onlyvisible --name '^Mirelune$' 2>/dev/null | tail -n 1 || true)"
     [ -n "$win" ] && break

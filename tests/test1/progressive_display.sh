@@ -12,19 +12,11 @@ viewer="$1"
 testdata="$2"
 out="${3:-}"
 source_photo="$testdata/jpeg/photos/012mp-bus.jpg"
-for tool in Xvfb openbox xdotool import compare convert cjpeg; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+source "$(dirname "$0")/../RealWindow.sh"
+real_window_require Xvfb openbox xdotool import compare convert cjpeg
 [ -f "$source_photo" ] || { echo "SKIP: $source_photo missing"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+real_window_work
 [ -n "$out" ] && mkdir -p "$out" || out="$work/shots"
 mkdir -p "$out"
 
@@ -37,18 +29,10 @@ rm -f "$work/large.ppm"
 mkdir -p "$work/config"
 printf '[TForm1]\r\nProgressiveDisplay_Checked=True\r\nIncrementalDisplay_Checked=True\r\n' > "$work/config/Mirelune.ini"
 
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+real_window_display --wm
 
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$viewer" "$work/large.jpg" >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
-pids+=($viewer_pid)
+real_window_spawn env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$viewer" "$work/large.jpg" >"$work/viewer.log" 2>&1
+viewer_pid=$spawned_pid
 
 window=""
 for _ in $(seq 200); do

@@ -1,0 +1,50 @@
+# Shared by the scripts that run the real viewer in an X server of their own.  Source it
+# after `set -euo pipefail`:
+#
+#   real_window_require TOOL...   ends the script as skipped (77) when a tool is missing
+#   real_window_work              makes $work, a scratch folder removed at exit
+#   real_window_display [--wm]    starts Xvfb on a free display (and openbox with --wm) and
+#                                 exports DISPLAY
+#   real_window_spawn CMD...      runs CMD in the background; $spawned_pid is its process,
+#                                 killed at exit like the server
+
+real_window_pids=()
+work=""
+
+real_window_cleanup() {
+  for p in "${real_window_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+trap real_window_cleanup EXIT
+
+real_window_require() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+  done
+}
+
+real_window_work() {
+  work="$(mktemp -d)"
+}
+
+real_window_spawn() {
+  "$@" &
+  spawned_pid=$!
+  real_window_pids+=("$spawned_pid")
+}
+
+real_window_display() {
+  # The server picks a free display and writes its number, so that tests running side by side
+  # never share one.  -noreset: a server that resets when its last client leaves can refuse
+  # the next connection while it does.
+  local number="$work/display-number"
+  real_window_spawn Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1
+  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+  [ -s "$number" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
+  export DISPLAY=":$(head -n 1 "$number")"
+  if [ "${1:-}" = "--wm" ]; then
+    real_window_spawn openbox >/dev/null 2>&1
+    sleep 1
+  fi
+}
