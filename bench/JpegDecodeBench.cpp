@@ -64,7 +64,8 @@ constexpr Mode kModes[] = {{"24bit_quality", false, false, false},
                            {"24bit_speed", false, true, false},
                            {"8bit_quality", true, false, false},
                            {"8bit_speed", true, true, false},
-                           {"24bit_quality_passbypass", false, false, true}};
+                           {"24bit_quality_passbypass", false, false, true},
+                           {"8bit_quality_passbypass", true, false, true}};
 
 // --- the bare library --------------------------------------------------------------------
 
@@ -104,11 +105,18 @@ bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mg
   }
   const bool buffered = m.passByPass && jpeg_has_multiple_scans(&d);
   const J_DCT_METHOD finalDct = d.dct_method;
+  const boolean finalTwoPass = d.two_pass_quantize;
+  const J_DITHER_MODE finalDither = d.dither_mode;
   if (buffered) {
+    // Interim passes: fast DCT, one-pass quantisation with ordered dithering.
     d.dct_method = JDCT_IFAST;
     d.buffered_image = TRUE;
+    d.enable_2pass_quant = d.two_pass_quantize;
+    d.two_pass_quantize = FALSE;
+    d.dither_mode = JDITHER_ORDERED;
   }
   jpeg_start_decompress(&d);
+  if (buffered) d.dither_mode = JDITHER_ORDERED;  // starting with two-pass possible turned it to error diffusion
   const size_t stride = (static_cast<size_t>(d.output_width) * d.output_components + 3) & ~size_t{3};
   out.size = stride * d.output_height;
   out.pixels.reset(new uint8_t[out.size]);  // fresh, untouched pages, as a new pixel store
@@ -125,6 +133,11 @@ bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mg
       jpeg_finish_output(&d);
     }
     d.dct_method = finalDct;
+    d.dither_mode = finalDither;
+    if (m.eight && finalTwoPass) {
+      d.two_pass_quantize = TRUE;
+      d.colormap = nullptr;
+    }
     jpeg_start_output(&d, d.input_scan_number);
   }
   rows();

@@ -254,6 +254,10 @@ void JpegDecoder::ReadRows(TBitmap& bitmap) {
 
 void JpegDecoder::RunPassLoop(TBitmap& bitmap, bool buildOwnPalette) {
   jpeg_decompress_struct& d = ctx_.Decompressor;
+  // Keeping two-pass quantisation possible makes the library turn ordered dithering into
+  // Floyd-Steinberg when it starts; the interim passes are meant to be the cheap kind (error
+  // diffusion made each one several times slower).
+  d.dither_mode = JDITHER_ORDERED;
   for (int passes = 0;; ++passes) {
     int reached = 0;
     Guarded([&] { reached = jpeg_consume_input(&d); });

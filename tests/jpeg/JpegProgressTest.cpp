@@ -438,4 +438,34 @@ TEST_F(JpegTest, ProgressiveDisplayBandRestartsAtEveryPass) {
   EXPECT_GE(restarts, 3) << "cjpeg's progressive script has ten scans";
 }
 
+TEST_F(JpegTest, InterimPassesAtBestQualityUseOrderedDithering) {
+  // Keeping two-pass quantisation possible for the final pass makes the library turn ordered
+  // dithering into error diffusion when it starts; the interim passes must still be ordered.
+  // The decoding stops at the first report that reaches the bottom row: the lower half of the
+  // bitmap then holds the first interim pass.
+  const std::string path = Fixture("colour-640x480-progressive.jpg");
+  StepClock(1000, 600);
+  auto image = LoadImage(path);
+  image->SetPixelFormat(TJPEGPixelFormat::jf8Bit);
+  image->SetProgressiveDisplay(true);
+  Recorder rec;
+  rec.Attach(*image);
+  rec.onReport = [](const Report& r) {
+    if (r.stage == TProgressStage::Running && r.r.Bottom == 480) throw EAbort();
+  };
+  TBitmap* bitmap = image->Bitmap();
+  ASSERT_EQ(bitmap->Height(), 480);
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::Bits8);
+
+  const auto bytes = ReadFileBytes(path);
+  const BareImage ordered = BareFirstInterimPass(bytes, JDITHER_ORDERED);
+  const BareImage diffused = BareFirstInterimPass(bytes, JDITHER_FS);
+  ASSERT_FALSE(ordered.failed || diffused.failed);
+  const auto lowerHalf = [](const std::vector<uint8_t>& rows) {
+    return std::vector<uint8_t>(rows.begin() + 240 * 640, rows.end());
+  };
+  ASSERT_NE(lowerHalf(ordered.pixels), lowerHalf(diffused.pixels)) << "the two kinds must differ on this picture";
+  EXPECT_TRUE(lowerHalf(BitmapRows(*bitmap)) == lowerHalf(ordered.pixels));
+}
+
 }  // namespace

@@ -81,18 +81,68 @@ bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompr
   jpeg_finish_decompress(&d);
   return true;
 }
-}  // namespace
+bool RunBareFirstPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither, jpeg_decompress_struct& d,
+                      BareError& err, BareImage& out) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  if (d.out_color_space == JCS_RGB) d.out_color_space = JCS_EXT_BGR;
+  d.quantize_colors = TRUE;
+  d.desired_number_of_colors = 236;
+  d.enable_2pass_quant = TRUE;
+  d.two_pass_quantize = FALSE;
+  d.dct_method = JDCT_IFAST;
+  d.buffered_image = TRUE;
+  jpeg_start_decompress(&d);
+  d.dither_mode = interimDither;
+  jpeg_consume_input(&d);
+  jpeg_start_output(&d, d.input_scan_number);
+  out.width = static_cast<int>(d.output_width);
+  out.height = static_cast<int>(d.output_height);
+  out.components = d.output_components;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = out.pixels.data() + static_cast<size_t>(d.output_scanline) * out.width * out.components;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_output(&d);
+  jpeg_abort_decompress(&d);
+  return true;
+}
 
-BareImage BareDecode(const std::vector<uint8_t>& file, const BareParams& params) {
+BareImage RunWithBareErrors(const std::vector<uint8_t>& file,
+                            bool (*run)(const std::vector<uint8_t>&, jpeg_decompress_struct&, BareError&, BareImage&,
+                                        const void*),
+                            const void* params) {
   BareImage out;
   BareError err;
   jpeg_decompress_struct d{};
   d.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = BareExit;
   err.mgr.emit_message = BareSilent;
-  out.failed = !RunBare(file, params, d, err, out);
+  out.failed = !run(file, d, err, out, params);
   jpeg_destroy_decompress(&d);
   return out;
+}
+}  // namespace
+
+BareImage BareFirstInterimPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither) {
+  return RunWithBareErrors(
+      file,
+      [](const std::vector<uint8_t>& f, jpeg_decompress_struct& d, BareError& e, BareImage& o, const void* p) {
+        return RunBareFirstPass(f, *static_cast<const J_DITHER_MODE*>(p), d, e, o);
+      },
+      &interimDither);
+}
+
+BareImage BareDecode(const std::vector<uint8_t>& file, const BareParams& params) {
+  return RunWithBareErrors(
+      file,
+      [](const std::vector<uint8_t>& f, jpeg_decompress_struct& d, BareError& e, BareImage& o, const void* p) {
+        return RunBare(f, *static_cast<const BareParams*>(p), d, e, o);
+      },
+      &params);
 }
 
 std::vector<uint8_t> BitmapRows(TBitmap& bitmap) {

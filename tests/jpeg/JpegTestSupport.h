@@ -48,6 +48,10 @@ struct BareImage {
   bool failed = false;
 };
 BareImage BareDecode(const std::vector<uint8_t>& file, const BareParams& params);
+// The first output pass of a multi-scan file in buffered-image mode, 8 bits at full size, set
+// up as for pass-by-pass display at best quality (fast DCT, one-pass quantisation, two-pass
+// kept possible), with `interimDither` in force once the library has started.
+BareImage BareFirstInterimPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither);
 
 // Top-down rows of a bitmap without padding, bytes per pixel from its format.
 std::vector<uint8_t> BitmapRows(TBitmap& bitmap);
