@@ -40,6 +40,18 @@ struct BareError {
 void BareExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<BareError*>(cinfo->err)->jump, 1); }
 void BareSilent(j_common_ptr, int) {}
 
+// The rows of the current output pass, top down.
+void ReadAllRows(jpeg_decompress_struct& d, BareImage& out) {
+  out.width = static_cast<int>(d.output_width);
+  out.height = static_cast<int>(d.output_height);
+  out.components = d.output_components;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.components);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = out.pixels.data() + static_cast<size_t>(d.output_scanline) * out.width * out.components;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+}
+
 // Everything the decoding touches after setjmp lives in the caller's frame.
 bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompress_struct& d, BareError& err,
              BareImage& out) {
@@ -59,14 +71,7 @@ bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompr
     d.dither_mode = p.dither;
   }
   jpeg_start_decompress(&d);
-  out.width = static_cast<int>(d.output_width);
-  out.height = static_cast<int>(d.output_height);
-  out.components = d.output_components;
-  out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.components);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = out.pixels.data() + static_cast<size_t>(d.output_scanline) * out.width * out.components;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
+  ReadAllRows(d, out);
   if (d.quantize_colors) {
     for (int i = 0; i < d.actual_number_of_colors; ++i) {
       if (d.out_color_components == 1) {
@@ -81,6 +86,7 @@ bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompr
   jpeg_finish_decompress(&d);
   return true;
 }
+
 bool RunBareFirstPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither, jpeg_decompress_struct& d,
                       BareError& err, BareImage& out) {
   if (setjmp(err.jump)) return false;
@@ -98,14 +104,7 @@ bool RunBareFirstPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDit
   d.dither_mode = interimDither;
   jpeg_consume_input(&d);
   jpeg_start_output(&d, d.input_scan_number);
-  out.width = static_cast<int>(d.output_width);
-  out.height = static_cast<int>(d.output_height);
-  out.components = d.output_components;
-  out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.components);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = out.pixels.data() + static_cast<size_t>(d.output_scanline) * out.width * out.components;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
+  ReadAllRows(d, out);
   jpeg_finish_output(&d);
   jpeg_abort_decompress(&d);
   return true;
