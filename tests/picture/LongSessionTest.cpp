@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "jpeg/JPEGImage.h"
+#include "jpeg/JpegEncoder.h"
 #include "jpeg/JpegModule.h"
+#include "picture/Bitmap.h"
 #include "picture/Image.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Form.h"
@@ -45,6 +47,31 @@ std::vector<fs::path> SessionFiles() {
   return files;
 }
 
+// Large pictures (3000 x 2000: stores of 18 MB, mapped outside the heap) written into `dir`: a
+// bitmap, a baseline and a progressive JPEG.
+std::vector<fs::path> LargeFiles(const fs::path& dir) {
+  TBitmap big;
+  big.SetPixelFormat(TPixelFormat::Bits24);
+  big.SetWidth(3000);
+  big.SetHeight(2000);
+  for (int y = 0; y < 2000; ++y) {
+    uint8_t* row = big.ScanRow(y);
+    for (int x = 0; x < 3000; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x / 12);
+      row[3 * x + 1] = static_cast<uint8_t>(y / 8);
+      row[3 * x + 2] = static_cast<uint8_t>((x ^ y) & 0xFF);
+    }
+  }
+  std::vector<fs::path> files = {dir / "large.bmp", dir / "large.jpg", dir / "large-progressive.jpg"};
+  big.SaveFile(files[0].string());
+  for (bool progressive : {false, true}) {
+    const std::vector<uint8_t> bytes = EncodeBitmap(big, 85, false, progressive);
+    std::ofstream(files[progressive ? 2 : 1], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                       static_cast<std::streamsize>(bytes.size()));
+  }
+  return files;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
@@ -55,6 +82,9 @@ TEST(LongSessionTest, TwoThousandPicturesLeaveMemoryWhereItWas) {
   TJpegModule jpeg;
   const std::vector<fs::path> files = SessionFiles();
   ASSERT_GE(files.size(), 20u) << "the seed pictures are missing";
+  const fs::path scratch = fs::temp_directory_path() / ("mirelune-session-" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  const std::vector<fs::path> large = LargeFiles(scratch);
 
   TForm form(nullptr);
   form.SetBounds(0, 0, 700, 500);
@@ -65,9 +95,12 @@ TEST(LongSessionTest, TwoThousandPicturesLeaveMemoryWhereItWas) {
 
   const int kPictures = kSanitized ? 600 : 2000;
   long afterHundred = 0;
-  int shown = 0, refused = 0, decodedJpegs = 0;
+  int shown = 0, refused = 0, decodedJpegs = 0, largeShown = 0;
   for (int i = 0; i < kPictures; ++i) {
-    const fs::path& file = files[static_cast<size_t>(i) % files.size()];
+    // Every 97th picture is a large one.
+    const bool isLarge = i % 97 == 96;
+    const fs::path& file =
+        isLarge ? large[static_cast<size_t>(i / 97) % large.size()] : files[static_cast<size_t>(i) % files.size()];
     try {
       view->Picture().LoadFile(file.string());
       if (auto* jpg = dynamic_cast<TJPEGImage*>(view->Picture().Graphic())) {
@@ -79,6 +112,7 @@ TEST(LongSessionTest, TwoThousandPicturesLeaveMemoryWhereItWas) {
       }
       view->PaintView();
       ++shown;
+      if (isLarge) ++largeShown;
       if (auto* jpg = dynamic_cast<TJPEGImage*>(view->Picture().Graphic()))
         if (jpg->DecodedBitmap() && !jpg->DecodedBitmap()->IsEmpty()) ++decodedJpegs;
     } catch (const Exception&) {
@@ -90,13 +124,15 @@ TEST(LongSessionTest, TwoThousandPicturesLeaveMemoryWhereItWas) {
   }
   view->Picture().SetGraphic(nullptr);
   const long atEnd = ResidentKiB();
+  fs::remove_all(scratch);
 
   EXPECT_GT(shown, kPictures / 2);
   EXPECT_GT(decodedJpegs, kPictures / 10);
+  EXPECT_EQ(largeShown, kPictures / 97);
   RecordProperty("resident_after_100_kib", std::to_string(afterHundred));
   RecordProperty("resident_at_end_kib", std::to_string(atEnd));
-  std::printf("resident memory: %ld KiB after 100 pictures, %ld KiB after %d (%d shown, %d refused)\n",
-              afterHundred, atEnd, kPictures, shown, refused);
+  std::printf("resident memory: %ld KiB after 100 pictures, %ld KiB after %d (%d shown, %d of them large, %d refused)\n",
+              afterHundred, atEnd, kPictures, shown, largeShown, refused);
   if (!kSanitized) {
     EXPECT_LT(atEnd - afterHundred, 8 * 1024) << "memory grew over the session";
   }
