@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real viewer under Xvfb (with a window manager, so that the title bar is drawn), started
-# with a large progressive JPEG and pass-by-pass, incremental display on.  While it decodes,
+# with a large progressive JPEG, 8-bit output (the slower kind, so that several reports come
+# on any machine) and pass-by-pass, incremental display on.  While it decodes,
 # the title is read and the screen captured again and again.  Checks that a percentage
 # showed in the title, that the title ended on "Mirelune", and that a picture was on the
 # screen before the final one which differs from it (a coarse pass).
@@ -27,7 +28,7 @@ cjpeg -progressive -quality 90 -outfile "$work/large.jpg" "$work/large.ppm"
 rm -f "$work/large.ppm"
 
 mkdir -p "$work/config"
-printf '[TForm1]\r\nProgressiveDisplay_Checked=True\r\nIncrementalDisplay_Checked=True\r\n' > "$work/config/Mirelune.ini"
+printf '[TForm1]\r\nPixelFormat_ItemIndex=1\r\nProgressiveDisplay_Checked=True\r\nIncrementalDisplay_Checked=True\r\n' > "$work/config/Mirelune.ini"
 
 real_window_display --wm
 
