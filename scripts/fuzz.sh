@@ -28,6 +28,9 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Leaks inside system libraries (fontconfig's caches, reached through text in metafiles) are
+# not the readers' own.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 passed=0
