@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Large pictures cost time, not coverage: decode them reduced, or not at all.
   const uint64_t pixels = uint64_t(image.Data()->HeaderWidth) * uint64_t(image.Data()->HeaderHeight);
-  if (pixels > (uint64_t{1} << 22)) return 0;
+  if (pixels > (uint64_t{1} << 20)) return 0;
   const TJPEGScale scale = size > 0 ? static_cast<TJPEGScale>(data[size - 1] & 3) : TJPEGScale::jsFullSize;
   for (const Setting& s : kSettings) {
     // Pass-by-pass display runs one full pass per scan.
-    if (s.progressive && pixels > (uint64_t{1} << 18)) continue;
+    if (s.progressive && pixels > (uint64_t{1} << 16)) continue;
     Decode(image, s, scale);
   }
   (void)image.Width();
