@@ -384,6 +384,42 @@ TEST(EmfPlayer, ClipPathAndEmptyRegionReset) {
   EXPECT_EQ(BoundsOf(*d, kBlue), (TRect{0, 60, 100, 100}));
 }
 
+TEST(EmfPlayer, ClipPathsReachingFarOutsideTheSurfaceStillClip) {
+  // Clip paths whose corners lie a million units away: what counts is their visible part (a
+  // region built from such a polygon whole came out empty and leaked).  A strip, a square
+  // gone round twice (inside for the winding rule, outside for the alternate one) and a
+  // triangle whose long edges cross the surface on the slant.
+  const int f = 1000000;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> points;
+    uint32_t fillMode;
+    TRect red;
+    std::vector<std::pair<TPoint, COLORREF>> probes;
+  };
+  const Case cases[] = {
+      {"strip", {10, 10, 60, 10, 60, f, 10, f}, ALTERNATE, TRect{10, 10, 60, 100}, {{{50, 55}, kRed}}},
+      {"twice round, alternate", {-f, -f, f, -f, f, f, -f, f, -f, -f, f, -f, f, f, -f, f}, ALTERNATE, TRect{},
+       {{{50, 55}, kWhite}}},
+      {"twice round, winding", {-f, -f, f, -f, f, f, -f, f, -f, -f, f, -f, f, f, -f, f}, WINDING, TRect{0, 0, 100, 100},
+       {{{50, 55}, kRed}}},
+      {"slanted", {0, 0, 100, 0, f, f}, ALTERNATE, TRect{0, 0, 100, 100}, {{{80, 20}, kRed}, {{20, 80}, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    EmfBuilder b(100, 100);
+    SolidBrush(b, 1, kRed);
+    NullPen(b).Rec(EMR_SETPOLYFILLMODE, {c.fillMode});
+    std::vector<uint32_t> polygon = {0, 0, 100, 100, static_cast<uint32_t>(c.points.size() / 2)};
+    for (int32_t v : c.points) polygon.push_back(static_cast<uint32_t>(v));
+    b.Rec(EMR_BEGINPATH, {}).Raw(EMR_POLYGON, polygon).Rec(EMR_ENDPATH, {});
+    b.Rec(EMR_SELECTCLIPPATH, {RGN_COPY});
+    b.Rec(EMR_RECTANGLE, {0, 0, 101, 101});
+    const auto d = Play(b.Build(), 100, 100);
+    EXPECT_EQ(BoundsOf(*d, kRed), c.red) << c.name;
+    for (const auto& [at, colour] : c.probes) EXPECT_EQ(d->PixelColor(at.X, at.Y), colour) << c.name;
+  }
+}
+
 // ---- paths -------------------------------------------------------------------------------
 
 TEST(EmfPlayer, PathFillStrokeAndAbort) {
