@@ -34,8 +34,11 @@ bool DibFits(const DibHeader& h) {
   return size > 0 && size <= kMaxPixelStoreBytes;
 }
 
-std::unique_ptr<Dib> Dib::Make(const DibHeader& header, std::vector<RGBQuad> colors,
-                               std::unique_ptr<PixelMemory> memory) {
+std::unique_ptr<Dib> Dib::Make(const DibHeader& header, std::vector<RGBQuad> colors, Bytes bytes) {
+  if (!DibFits(header)) return nullptr;
+  const size_t size = static_cast<size_t>(DibImageSize(header));
+  auto memory = bytes == Bytes::Zeroed ? PixelMemory::Zeroed(size)
+                                       : PixelMemory::ToBeWritten(size, bytes == Bytes::WrittenFromTheEnd);
   if (!memory) return nullptr;
   if (header.bitCount <= 8 && colors.size() > (size_t{1} << header.bitCount)) colors.resize(size_t{1} << header.bitCount);
   if (header.bitCount > 8 && colors.size() > 256) colors.resize(256);
@@ -44,28 +47,23 @@ std::unique_ptr<Dib> Dib::Make(const DibHeader& header, std::vector<RGBQuad> col
 }
 
 std::unique_ptr<Dib> Dib::Create(const DibHeader& header, std::vector<RGBQuad> colors) {
-  if (!DibFits(header)) return nullptr;
-  return Make(header, std::move(colors), PixelMemory::Zeroed(static_cast<size_t>(DibImageSize(header))));
+  return Make(header, std::move(colors), Bytes::Zeroed);
 }
 
 std::unique_ptr<Dib> Dib::CreateUninitialized(const DibHeader& header, std::vector<RGBQuad> colors) {
-  if (!DibFits(header)) return nullptr;
   // Its writer starts at picture row 0: the last stored row of a bottom-up store.
-  const bool bottomUp = header.height > 0;
-  return Make(header, std::move(colors), PixelMemory::ToBeWritten(static_cast<size_t>(DibImageSize(header)), bottomUp));
+  return Make(header, std::move(colors), header.height > 0 ? Bytes::WrittenFromTheEnd : Bytes::WrittenFromTheStart);
 }
 
 std::unique_ptr<Dib> Dib::CreateFilled(const DibHeader& header, std::vector<RGBQuad> colors, COLORREF color) {
-  if (!DibFits(header)) return nullptr;
   // Filled in one sweep from the first stored byte.
-  auto dib = Make(header, std::move(colors), PixelMemory::ToBeWritten(static_cast<size_t>(DibImageSize(header)), false));
+  auto dib = Make(header, std::move(colors), Bytes::WrittenFromTheStart);
   if (dib) dib->Fill(color);
   return dib;
 }
 
 std::unique_ptr<Dib> Dib::Clone() const {
-  if (!DibFits(header_)) return nullptr;
-  auto copy = Make(header_, colors_, PixelMemory::ToBeWritten(ByteSize(), false));
+  auto copy = Make(header_, colors_, Bytes::WrittenFromTheStart);
   if (copy) std::memcpy(copy->Bits(), Bits(), ByteSize());
   return copy;
 }

@@ -85,8 +85,10 @@ class Dib {
  private:
   Dib(const DibHeader& header, std::vector<RGBQuad> colors, size_t stride, std::unique_ptr<PixelMemory> memory)
       : header_(header), colors_(std::move(colors)), stride_(stride), memory_(std::move(memory)) {}
-  static std::unique_ptr<Dib> Make(const DibHeader& header, std::vector<RGBQuad> colors,
-                                   std::unique_ptr<PixelMemory> memory);
+  // How a new store's bytes start: all 0, or unset for a writer going from the first stored
+  // byte or from the last.
+  enum class Bytes { Zeroed, WrittenFromTheStart, WrittenFromTheEnd };
+  static std::unique_ptr<Dib> Make(const DibHeader& header, std::vector<RGBQuad> colors, Bytes bytes);
   size_t StoredIndex(int32_t y) const {
     return static_cast<size_t>(TopDown() ? y : Height() - 1 - y);
   }

@@ -905,10 +905,10 @@ void EmfPlayer::SelectClipPath(const EmfRecord&, ByteReader& r) {
   if (path_.Open() || !path_.HasPath()) return;
   QPainterPath p = path_.Take();
   p.setFillRule(state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  const Qt::FillRule rule = p.fillRule();
+  const QRect area = baseClip_.boundingRect();
   QRegion region;
-  for (const QPolygonF& poly : p.toFillPolygons())
-    region = region.xored(PolygonRegion(poly, state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill,
-                                         baseClip_.boundingRect()));
+  for (const QPolygonF& poly : p.toFillPolygons()) region = region.xored(PolygonRegion(poly, rule, area));
   CombineClip(region, mode);
 }
 
