@@ -52,13 +52,18 @@ void ReadAllRows(jpeg_decompress_struct& d, BareImage& out) {
   }
 }
 
+// Reads the header from `file`; called under the caller's setjmp.
+void OpenBare(const std::vector<uint8_t>& file, jpeg_decompress_struct& d) {
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+}
+
 // Everything the decoding touches after setjmp lives in the caller's frame.
 bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompress_struct& d, BareError& err,
              BareImage& out) {
   if (setjmp(err.jump)) return false;
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&d, TRUE);
+  OpenBare(file, d);
   d.scale_num = 1;
   d.scale_denom = p.scaleDenom;
   d.dct_method = p.dct;
@@ -90,9 +95,7 @@ bool RunBare(const std::vector<uint8_t>& file, const BareParams& p, jpeg_decompr
 bool RunBareFirstPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither, jpeg_decompress_struct& d,
                       BareError& err, BareImage& out) {
   if (setjmp(err.jump)) return false;
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&d, TRUE);
+  OpenBare(file, d);
   if (d.out_color_space == JCS_RGB) d.out_color_space = JCS_EXT_BGR;
   d.quantize_colors = TRUE;
   d.desired_number_of_colors = 236;
@@ -110,38 +113,31 @@ bool RunBareFirstPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDit
   return true;
 }
 
-BareImage RunWithBareErrors(const std::vector<uint8_t>& file,
-                            bool (*run)(const std::vector<uint8_t>&, jpeg_decompress_struct&, BareError&, BareImage&,
-                                        const void*),
-                            const void* params) {
+// Runs `run(d, err, out)` with an error manager that jumps back instead of exiting.
+template <typename Run>
+BareImage RunWithBareErrors(Run run) {
   BareImage out;
   BareError err;
   jpeg_decompress_struct d{};
   d.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = BareExit;
   err.mgr.emit_message = BareSilent;
-  out.failed = !run(file, d, err, out, params);
+  out.failed = !run(d, err, out);
   jpeg_destroy_decompress(&d);
   return out;
 }
 }  // namespace
 
 BareImage BareFirstInterimPass(const std::vector<uint8_t>& file, J_DITHER_MODE interimDither) {
-  return RunWithBareErrors(
-      file,
-      [](const std::vector<uint8_t>& f, jpeg_decompress_struct& d, BareError& e, BareImage& o, const void* p) {
-        return RunBareFirstPass(f, *static_cast<const J_DITHER_MODE*>(p), d, e, o);
-      },
-      &interimDither);
+  return RunWithBareErrors([&](jpeg_decompress_struct& d, BareError& err, BareImage& out) {
+    return RunBareFirstPass(file, interimDither, d, err, out);
+  });
 }
 
 BareImage BareDecode(const std::vector<uint8_t>& file, const BareParams& params) {
-  return RunWithBareErrors(
-      file,
-      [](const std::vector<uint8_t>& f, jpeg_decompress_struct& d, BareError& e, BareImage& o, const void* p) {
-        return RunBare(f, *static_cast<const BareParams*>(p), d, e, o);
-      },
-      &params);
+  return RunWithBareErrors([&](jpeg_decompress_struct& d, BareError& err, BareImage& out) {
+    return RunBare(file, params, d, err, out);
+  });
 }
 
 std::vector<uint8_t> BitmapRows(TBitmap& bitmap) {
