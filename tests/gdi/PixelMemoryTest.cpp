@@ -3,8 +3,10 @@
 #include "platform/gdi/PixelMemory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +96,52 @@ TEST(PixelMemory, AStoreDroppedWhileItsPagesAreStillComingIsReleasedCleanly) {
   if (kLargeStoresMapped) {
     EXPECT_LT(ResidentBytes(), before + (size_t{16} << 20));
   }
+}
+
+// The process's address space in bytes, from /proc.
+size_t MappedBytes() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(pages) * 4096;
+}
+
+// Caps the address space at what is mapped now plus `room`.
+void LimitAddressSpace(size_t room) {
+  const rlim_t cap = MappedBytes() + room;
+  const rlimit limit{cap, cap};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+}
+
+TEST(PixelMemory, NoAddressSpaceLeftGivesNoStoreRatherThanACrash) {
+  // Both refusals a large store can meet, in a child process whose address space is capped:
+  // no mapping at all (the store is refused and the picture reports it), and a mapping but no
+  // room for the helper thread's stack (the writer then takes its pages itself).
+  if (!kLargeStoresMapped) GTEST_SKIP() << "the sanitizer's allocator needs its address space";
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace(size_t{4} << 20);
+        const bool refused = PixelMemory::ToBeWritten(size_t{64} << 20, false) == nullptr &&
+                             PixelMemory::Zeroed(size_t{64} << 20) == nullptr;
+        gdi::DibHeader h;
+        h.width = 4096;
+        h.height = 4096;
+        h.bitCount = 32;
+        std::_Exit(refused && gdi::Dib::CreateUninitialized(h) == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        // Room for the store and some, not for a thread's 8 MiB stack as well.
+        LimitAddressSpace(kLarge + (size_t{4} << 20));
+        auto m = PixelMemory::ToBeWritten(kLarge, true);
+        if (!m) std::_Exit(2);
+        WriteRows(*m, true);
+        std::_Exit(FirstWrongByte(*m) == kLarge ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PixelMemory, ALargeBottomUpStoreFilledFromItsTopRowReadsBackEveryPixel) {
