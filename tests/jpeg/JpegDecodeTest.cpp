@@ -337,7 +337,7 @@ std::vector<CatalogEntry> CatalogJpegs() {
 
 TEST_F(DecodeTest, SharedSamplesDecodeAsTheLibraryReadsThem) {
   const auto entries = CatalogJpegs();
-  if (entries.empty()) GTEST_SKIP() << "no catalogue";
+  ASSERT_FALSE(entries.empty()) << "no catalogue";
   int decoded = 0, refused = 0;
   for (const auto& e : entries) {
     const std::string path = std::string(MIRELUNE_TESTDATA) + "/" + e.path;
@@ -380,12 +380,11 @@ TEST_F(DecodeTest, SharedSamplesDecodeAsTheLibraryReadsThem) {
 }
 
 TEST_F(DecodeTest, TwentyScanProgressivePhotoShowsPassByPass) {
-  REQUIRE_FILE(Sample("corkami/20scans.jpg"));
-  auto image = LoadImage(Sample("corkami/20scans.jpg"));
+  auto image = LoadImage(Fixture("twenty-scans-1944x2508.jpg"));
   image->SetScale(TJPEGScale::jsQuarter);
   image->SetProgressiveDisplay(true);
   TBitmap* shown = image->Bitmap();
-  auto plain = LoadImage(Sample("corkami/20scans.jpg"));
+  auto plain = LoadImage(Fixture("twenty-scans-1944x2508.jpg"));
   plain->SetScale(TJPEGScale::jsQuarter);
   EXPECT_EQ(shown->Width(), 486);
   EXPECT_EQ(shown->Height(), 627);

@@ -22,7 +22,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 #define REQUIRE_FILE(path)                  \
   do {                                      \
     if (!Exists(path)) {                    \
-      GTEST_SKIP() << "missing " << (path); \
+      FAIL() << "missing " << (path); \
     }                                       \
   } while (0)
 

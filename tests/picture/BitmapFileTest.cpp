@@ -548,7 +548,7 @@ TEST_P(BitmapSampleTest, MatchesItsOracle) {
 
 TEST(BitmapSampleTest, LoadsThroughTheRegistryByExtension) {
   const fs::path file = kBmpData / "bmpsuite/g/rgb24.bmp";
-  if (!fs::exists(file)) GTEST_SKIP() << "no test data";
+  ASSERT_TRUE(fs::exists(file)) << "missing " << file;
   const fs::path copy = fs::temp_directory_path() / ("mirelune-bitmap-" + std::to_string(::getpid()) + ".BMP");
   fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
   TPicture picture;

@@ -67,7 +67,7 @@ double MatchingShare(icontest::Surface& ours, const QImage& ref, int w, int h) {
 
 TEST(IconFiles, LoadAndDrawAsTheReferenceDoes) {
   const auto lines = IconLines();
-  if (lines.empty()) GTEST_SKIP() << "no test pictures";
+  ASSERT_FALSE(lines.empty()) << "no test pictures";
   const bool convert = HaveConvert();
   const fs::path out = fs::temp_directory_path() / ("mirelune-ico-" + std::to_string(::getpid()));
   fs::create_directories(out);

@@ -73,7 +73,7 @@ double MatchingShare(icontest::Surface& ours, const QImage& ref) {
 
 TEST(WmfFiles, LoadSizeAndDrawAsTheReferenceDoes) {
   const auto lines = WmfLines();
-  if (lines.empty()) GTEST_SKIP() << "no test pictures";
+  ASSERT_FALSE(lines.empty()) << "no test pictures";
   const bool wmf2gd = HaveWmf2gd();
   const fs::path out = fs::temp_directory_path() / ("mirelune-wmf-" + std::to_string(::getpid()));
   fs::create_directories(out);

@@ -5,16 +5,15 @@
 # window's inside exactly where it was, with the same column width and options, and that the
 # start-up picture was decoded at the restored scale.  Screenshots of both starts go to OUTDIR.
 #
-# Usage: placement_roundtrip.sh MIRELUNE TESTDATA [OUTDIR]
+# Usage: placement_roundtrip.sh MIRELUNE PICTURE [OUTDIR]
 set -euo pipefail
 
 viewer="$1"
-testdata="$2"
+picture="$2"
 out="${3:-}"
-picture="$testdata/jpeg/corkami/progressive.jpg"
 source "$(dirname "$0")/../RealWindow.sh"
 real_window_require Xvfb openbox xdotool xwininfo import
-[ -f "$picture" ] || { echo "SKIP: $picture missing"; exit 77; }
+[ -f "$picture" ] || { echo "FAIL: $picture missing"; exit 1; }
 
 real_window_work
 [ -n "$out" ] || out="$work/shots"

@@ -67,7 +67,7 @@ class ViewerTest : public testing::Test {
   }
 
   void SetUp() override {
-    if (!haveData_) GTEST_SKIP() << "sample pictures missing under " << MIRELUNE_TESTDATA;
+    if (!haveData_) FAIL() << "sample pictures missing under " << MIRELUNE_TESTDATA;
     messages_.clear();
     Application->MessageHook = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
       messages_.push_back({kind, caption, text});

@@ -15,7 +15,7 @@ out="${3:-}"
 source_photo="$testdata/jpeg/photos/012mp-bus.jpg"
 source "$(dirname "$0")/../RealWindow.sh"
 real_window_require Xvfb openbox xdotool import compare convert cjpeg
-[ -f "$source_photo" ] || { echo "SKIP: $source_photo missing"; exit 77; }
+[ -f "$source_photo" ] || { echo "FAIL: $source_photo missing"; exit 1; }
 
 real_window_work
 [ -n "$out" ] && mkdir -p "$out" || out="$work/shots"

@@ -56,5 +56,32 @@ cjpeg -quality 90 -grayscale -scans "$tmp/many.scans" -outfile many-scans-96x64.
 head -c 2500 colour-640x480.jpg > truncated-640x480.jpg
 
 printf 'not a picture at all\n' > not-jpeg.jpg
-# Four components as ImageMagick shows them (needs the shared samples).
-convert "${MIRELUNE_TESTDATA:-../../../../shared/testdata}/jpeg/jpegsuite/baseline/32x32x8_cmyk_interleaved.jpg" -colorspace sRGB cmyk-32x32.ppm
+# Four components as ImageMagick shows them.
+convert ../../samples/jpeg/jpegsuite/baseline/32x32x8_cmyk_interleaved.jpg -colorspace sRGB cmyk-32x32.ppm
+
+# A real photograph in twenty progressive scans, for pass-by-pass display: a lossless crop of
+# the bus photograph (on iMCU boundaries, so the size is exact) with spectral bands split finely.
+cat > "$tmp/twenty.scans" <<'SCANS'
+0 1 2: 0-0, 0, 1;
+0: 1-2, 0, 1;
+0: 3-5, 0, 1;
+2: 1-31, 0, 1;
+1: 1-31, 0, 1;
+0: 6-9, 0, 1;
+0: 10-14, 0, 1;
+0: 15-20, 0, 1;
+0: 21-27, 0, 1;
+2: 32-63, 0, 1;
+1: 32-63, 0, 1;
+0: 28-35, 0, 1;
+0: 36-44, 0, 1;
+0: 45-54, 0, 1;
+0: 55-63, 0, 1;
+0 1 2: 0-0, 1, 0;
+2: 1-63, 1, 0;
+1: 1-63, 1, 0;
+0: 1-20, 1, 0;
+0: 21-63, 1, 0;
+SCANS
+jpegtran -crop 1944x2508+592+192 -scans "$tmp/twenty.scans" -copy none \
+  -outfile twenty-scans-1944x2508.jpg ../../samples/jpeg/photos/012mp-bus.jpg
