@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.  Usage: scripts/build.sh [release|asan]
+# MIRELUNE_WERROR=ON makes warnings errors (the test command sets it).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
@@ -8,5 +9,5 @@ case "$kind" in
   asan)    dir="$here/build-asan"; extra=(-DCMAKE_BUILD_TYPE=Debug -DMIRELUNE_SANITIZE=ON) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" -DMIRELUNE_WERROR="${MIRELUNE_WERROR:-OFF}" >/dev/null
 cmake --build "$dir"
