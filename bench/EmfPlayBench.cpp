@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/gdi/DeviceCaps.h"
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 #include "platform/gdi/MulDiv.h"
-#include "platform/gdi/WinMetaFile.h"
+#include "platform/gdi/metafile/WinMetaFile.h"
 #include "platform/rtl/ByteReader.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Messages.h"

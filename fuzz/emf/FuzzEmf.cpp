@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

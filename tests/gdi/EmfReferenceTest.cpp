@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 
 namespace fs = std::filesystem;
 using namespace gdi;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/gdi/EmfConstants.h"
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EmfConstants.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 #include "tests/gdi/EmfBuilder.h"
 
 using namespace gdi;

@@ -6,7 +6,7 @@
 
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/gdi/MulDiv.h"
-#include "platform/gdi/WinMetaFile.h"
+#include "platform/gdi/metafile/WinMetaFile.h"
 #include "platform/rtl/ByteReader.h"
 #include "tests/picture/MetafileBuilder.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/gdi/Color.h"
-#include "platform/gdi/EmfObjects.h"
+#include "platform/gdi/metafile/EmfObjects.h"
 
 namespace gdi::emf {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/EmfBitmap.h"
+#include "platform/gdi/metafile/EmfBitmap.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "platform/gdi/EmfDcState.h"
+#include "platform/gdi/metafile/EmfDcState.h"
 
 #include <cmath>
 
-#include "platform/gdi/EmfConstants.h"
-#include "platform/gdi/EmfObjectTable.h"
+#include "platform/gdi/metafile/EmfConstants.h"
+#include "platform/gdi/metafile/EmfObjectTable.h"
 
 namespace gdi::emf {
 

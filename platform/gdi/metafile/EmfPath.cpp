@@ -1,4 +1,4 @@
-#include "platform/gdi/EmfPath.h"
+#include "platform/gdi/metafile/EmfPath.h"
 
 namespace gdi::emf {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 
 namespace gdi {
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi/EmfDcState.h"
+#include "platform/gdi/metafile/EmfDcState.h"
 
 namespace gdi::emf {
 

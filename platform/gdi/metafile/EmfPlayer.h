@@ -12,12 +12,12 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdi/EmfDcState.h"
-#include "platform/gdi/EmfObjectTable.h"
-#include "platform/gdi/EmfPath.h"
-#include "platform/gdi/EmfRecordReader.h"
-#include "platform/gdi/EmfText.h"
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EmfDcState.h"
+#include "platform/gdi/metafile/EmfObjectTable.h"
+#include "platform/gdi/metafile/EmfPath.h"
+#include "platform/gdi/metafile/EmfRecordReader.h"
+#include "platform/gdi/metafile/EmfText.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 
 class ByteReader;
 

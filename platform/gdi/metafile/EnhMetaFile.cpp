@@ -1,4 +1,4 @@
-#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/metafile/EnhMetaFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/EmfPlayer.h"
-#include "platform/gdi/EmfRecordReader.h"
+#include "platform/gdi/metafile/EmfPlayer.h"
+#include "platform/gdi/metafile/EmfRecordReader.h"
 #include "platform/rtl/ByteReader.h"
 
 namespace gdi {

@@ -1,8 +1,8 @@
-#include "platform/gdi/EmfObjectTable.h"
+#include "platform/gdi/metafile/EmfObjectTable.h"
 
 #include <algorithm>
 
-#include "platform/gdi/EmfConstants.h"
+#include "platform/gdi/metafile/EmfConstants.h"
 
 namespace gdi::emf {
 

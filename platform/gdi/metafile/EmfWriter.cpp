@@ -1,4 +1,4 @@
-#include "platform/gdi/EmfWriter.h"
+#include "platform/gdi/metafile/EmfWriter.h"
 
 #include <bit>
 #include <cstring>

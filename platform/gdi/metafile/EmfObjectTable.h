@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/EmfObjects.h"
+#include "platform/gdi/metafile/EmfObjects.h"
 
 namespace gdi::emf {
 

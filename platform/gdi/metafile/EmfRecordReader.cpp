@@ -1,4 +1,4 @@
-#include "platform/gdi/EmfRecordReader.h"
+#include "platform/gdi/metafile/EmfRecordReader.h"
 
 #include "platform/rtl/ByteReader.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/WinMetaFile.h"
+#include "platform/gdi/metafile/WinMetaFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/DeviceCaps.h"
-#include "platform/gdi/EmfWriter.h"
+#include "platform/gdi/metafile/EmfWriter.h"
 #include "platform/gdi/MulDiv.h"
 #include "platform/rtl/ByteReader.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/EmfText.h"
+#include "platform/gdi/metafile/EmfText.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/EmfConstants.h"
+#include "platform/gdi/metafile/EmfConstants.h"
+#include "platform/gdi/metafile/EmfFields.h"
 
 namespace gdi::emf {
 
@@ -16,8 +17,6 @@ namespace {
 // Glyphs beyond this size are not worth rasterising (and damaged records ask for them).
 constexpr double kMaxPixelSize = 2000;
 constexpr int kDefaultPixelSize = 12;
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The average character width the system's font mapper matches a recorded width against:
 // lowercase letters and the space weighted by their frequency in text, as the fonts of that
