@@ -20,6 +20,9 @@ packages=(
   fonts-liberation
   # metafiles from Office ask for Calibri and Cambria: fonts of the same metrics
   fonts-crosextra-carlito fonts-crosextra-caladea
+  # "Symbol" is served by a symbol-encoded font (URW), and symbols that a stand-in font lacks
+  # are drawn with DejaVu Sans
+  fonts-urw-base35 fonts-dejavu-core
   # reference decoders and renderers used by the tests
   libjpeg-turbo-progs libwmf-bin emf2svg librsvg2-bin
 )

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/gdi/metafile/EmfConstants.h"
@@ -464,9 +465,10 @@ TEST(EmfPlayer, HatchedBrushUsesBackgroundModeAndColour) {
 namespace {
 
 EmfBuilder& Font(EmfBuilder& b, uint32_t slot, int32_t height, const char* face, int32_t width = 0,
-                 int32_t escapement = 0) {
+                 int32_t escapement = 0, uint8_t charset = 0) {
   std::vector<uint32_t> w = {slot, static_cast<uint32_t>(height), static_cast<uint32_t>(width),
-                             static_cast<uint32_t>(escapement), static_cast<uint32_t>(escapement), 400, 0, 0};
+                             static_cast<uint32_t>(escapement), static_cast<uint32_t>(escapement), 400,
+                             static_cast<uint32_t>(charset) << 24, 0};
   std::u16string f;
   for (const char* p = face; *p; ++p) f.push_back(static_cast<char16_t>(*p));
   f.resize(32 + 2 * 64 + 2 * 32 + 20, u'\0');  // face, full name, style, script, design vector
@@ -584,6 +586,148 @@ TEST(EmfPlayer, OpaqueTextFillsItsBackground) {
   EXPECT_EQ(bk.Left, 10);
   EXPECT_EQ(bk.Top, 10);
   EXPECT_GE(bk.Bottom, 28);
+}
+
+// Opaque text (the default background mode) under every kind of mapping: the glyphs' ink
+// lies inside the background box, and the box where the reference point puts it.
+struct OpaqueTextCase {
+  const char* name;
+  int surfaceW, surfaceH;
+  TRect playRect;                           // right and bottom inclusive
+  std::function<void(EmfBuilder&)> setup;  // mapping records before the text
+  int x, y, height;                         // reference point and font height, logical
+  int boxLeft, boxTop;                      // where the box lands, surface pixels
+};
+
+class EmfOpaqueTextTest : public ::testing::TestWithParam<OpaqueTextCase> {};
+
+TEST_P(EmfOpaqueTextTest, GlyphsLandInsideTheirBackground) {
+  const OpaqueTextCase& c = GetParam();
+  EmfBuilder b(200, 100);
+  b.Rec(EMR_SETBKCOLOR, {kGreen});
+  c.setup(b);
+  Font(b, 1, c.height, "Liberation Sans");
+  TextOut(b, c.x, c.y, u"HHH");
+  auto dib = WhiteSurface(c.surfaceW, c.surfaceH);
+  TCanvas canvas(*dib);
+  PlayEnhMetaFile(canvas, SetEnhMetaFileBits(b.Build()), c.playRect);
+  const TRect box = BoundsOf(*dib, kGreen);
+  const TRect ink = BoundsOf(*dib, kBlack);
+  ASSERT_NE(box, TRect{});
+  ASSERT_NE(ink, TRect{}) << "no glyphs drawn";
+  EXPECT_NEAR(box.Left, c.boxLeft, 1);
+  EXPECT_NEAR(box.Top, c.boxTop, 1);
+  EXPECT_GE(ink.Left, box.Left);
+  EXPECT_LE(ink.Left, box.Left + 4);
+  EXPECT_GT(ink.Top, box.Top);
+  EXPECT_LE(ink.Right, box.Right);
+  EXPECT_LT(ink.Bottom, box.Bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mappings, EmfOpaqueTextTest,
+    ::testing::Values(
+        OpaqueTextCase{"OwnSize", 200, 100, {0, 0, 199, 99}, [](EmfBuilder&) {}, 60, 30, -20, 60, 30},
+        OpaqueTextCase{"PlayedAtAnOffset", 300, 150, {100, 50, 299, 149}, [](EmfBuilder&) {}, 60, 30, -20, 160, 80},
+        OpaqueTextCase{"ScaledWindow", 200, 100, {0, 0, 199, 99},
+                       [](EmfBuilder& b) {
+                         b.Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}).Rec(EMR_SETWINDOWEXTEX, {100, 50});
+                         b.Rec(EMR_SETVIEWPORTEXTEX, {200, 100});
+                       },
+                       30, 15, -10, 60, 30},
+        OpaqueTextCase{"WorldTransform", 200, 100, {0, 0, 199, 99},
+                       [](EmfBuilder& b) {
+                         b.Rec(EMR_SETWORLDTRANSFORM, {EmfBuilder::F(1), 0, 0, EmfBuilder::F(1), EmfBuilder::F(40),
+                                                       EmfBuilder::F(20)});
+                       },
+                       20, 10, -20, 60, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Symbol fonts: characters recorded as U+F020-U+F0FF, or as bytes with the symbol character
+// set, draw what the symbol font shows at that code.  "Symbol" is served by a symbol-encoded
+// font here; "Wingdings" by a Unicode font, which draws the mapped character.
+struct SymbolCase {
+  const char* name;
+  const char* face;
+  uint8_t charset;
+  std::u16string text;
+  const char* sameAsFace;  // the same ink as this text in this face
+  std::u16string sameAs;
+};
+
+class EmfSymbolTextTest : public ::testing::TestWithParam<SymbolCase> {};
+
+std::unique_ptr<Dib> PlayText(const char* face, uint8_t charset, const std::u16string& text) {
+  EmfBuilder b(100, 60);
+  b.Rec(EMR_SETBKMODE, {TRANSPARENT});
+  Font(b, 1, -30, face, 0, 0, charset);
+  TextOut(b, 20, 10, text);
+  return Play(b.Build(), 100, 60);
+}
+
+bool SamePixels(const Dib& a, const Dib& b) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
+  return true;
+}
+
+TEST_P(EmfSymbolTextTest, DrawsWhatTheSymbolFontShows) {
+  const SymbolCase& c = GetParam();
+  const auto d = PlayText(c.face, c.charset, c.text);
+  const TRect ink = BoundsOf(*d, kBlack);
+  ASSERT_NE(ink, TRect{}) << "nothing drawn";
+  EXPECT_GE(ink.Left, 20);
+  EXPECT_LE(ink.Left, 26);
+  EXPECT_GE(ink.Top, 11);
+  EXPECT_LE(ink.Bottom, 10 + 36);
+  EXPECT_TRUE(SamePixels(*d, *PlayText(c.sameAsFace, 0, c.sameAs)));
+  // Not the Latin letter of the same byte code.
+  const char16_t code = c.text[0] >= 0xF000 ? static_cast<char16_t>(c.text[0] - 0xF000) : c.text[0];
+  EXPECT_FALSE(SamePixels(*d, *PlayText("Liberation Serif", 0, std::u16string(1, code))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, EmfSymbolTextTest,
+    ::testing::Values(SymbolCase{"SymbolBetaAsPrivateUse", "Symbol", 0, u"\uF062", "Symbol", u"b"},
+                      SymbolCase{"SymbolBetaAsByte", "Symbol", 2, u"b", "Symbol", u"b"},
+                      SymbolCase{"WingdingsBulletAsPrivateUse", "Wingdings", 0, u"\uF06C", "DejaVu Sans", u"\u25CF"},
+                      SymbolCase{"WingdingsCheckAsByte", "Wingdings", 2, u"\u00FC", "DejaVu Sans", u"\u2714"},
+                      SymbolCase{"WingdingsArrowHeadAsPrivateUse", "Wingdings", 0, u"\uF0D8", "DejaVu Sans",
+                                 u"\u27A2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ETO_NO_RECT leaves the rectangle out of ExtTextOutW: the spacing array's offset follows
+// the options directly, and the record is 16 bytes shorter.
+TEST(EmfPlayer, ExtTextOutWithoutItsRectangleKeepsItsSpacing) {
+  EmfBuilder b(200, 60);
+  b.Rec(EMR_SETBKMODE, {TRANSPARENT});
+  Font(b, 1, -20, "Liberation Sans");
+  const uint32_t offString = 60, offDx = 64;
+  b.Raw(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 10, 5, 2, offString, ETO_NO_RECT, offDx, 'I' | ('I' << 16), 80, 80});
+  const auto d = Play(b.Build(), 200, 60);
+  const TRect ink = BoundsOf(*d, kBlack);
+  ASSERT_NE(ink, TRect{});
+  EXPECT_GE(ink.Left, 10);
+  EXPECT_LE(ink.Left, 14);
+  EXPECT_GE(ink.Right - ink.Left, 80);  // the second I moved 80 pixels on
+  EXPECT_LE(ink.Right - ink.Left, 86);
+}
+
+// With ETO_PDY each character has a horizontal and a vertical advance.
+TEST(EmfPlayer, VerticalAdvancesMoveTheNextCharacter) {
+  EmfBuilder b(200, 100);
+  b.Rec(EMR_SETBKMODE, {TRANSPARENT});
+  Font(b, 1, -20, "Liberation Sans");
+  const uint32_t offString = 76, offDx = 80;
+  b.Raw(EMR_EXTTEXTOUTW,
+        {0, 0, 0, 0, 1, 0, 0, 10, 5, 2, offString, ETO_PDY, 0, 0, 0, 0, offDx, 'I' | ('I' << 16), 40, 50, 40, 0});
+  const auto d = Play(b.Build(), 200, 100);
+  const TRect ink = BoundsOf(*d, kBlack);
+  ASSERT_NE(ink, TRect{});
+  EXPECT_GE(ink.Right - ink.Left, 40);
+  EXPECT_LE(ink.Right - ink.Left, 46);
+  EXPECT_GE(ink.Bottom - ink.Top, 50 + 12);  // the second I is 50 pixels lower
 }
 
 // ---- bitmaps -----------------------------------------------------------------------------

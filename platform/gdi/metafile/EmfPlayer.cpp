@@ -144,7 +144,8 @@ const std::array<uint16_t, 128>& EmfPlayer::MinimumSizes() {
     t[EMR_EXTCREATEPEN] = 52;
     t[EMR_CREATEMONOBRUSH] = t[EMR_CREATEDIBPATTERNBRUSHPT] = 32;
     t[EMR_EXTCREATEFONTINDIRECTW] = 104;
-    t[EMR_EXTTEXTOUTA] = t[EMR_EXTTEXTOUTW] = 76;
+    // 76 with the rectangle, which ETO_NO_RECT leaves out
+    t[EMR_EXTTEXTOUTA] = t[EMR_EXTTEXTOUTW] = 60;
     t[EMR_SMALLTEXTOUT] = 36;
     t[EMR_FILLRGN] = 32;
     t[EMR_INVERTRGN] = t[EMR_PAINTRGN] = 28;

@@ -13,7 +13,8 @@ void EmfPlayer::ExtTextOut(const EmfRecord& rec, ByteReader& r, bool wide) {
   const uint32_t chars = r.U32();
   const uint32_t offString = r.U32();
   run.options = r.U32();
-  run.rect = ReadRectL(r);
+  // The rectangle is left out of the record altogether with ETO_NO_RECT.
+  if (!(run.options & ETO_NO_RECT)) run.rect = ReadRectL(r);
   const uint32_t offDx = r.U32();
   const size_t charSize = wide ? 2 : 1;
   ByteReader s(rec.bytes);
@@ -30,14 +31,17 @@ void EmfPlayer::ExtTextOut(const EmfRecord& rec, ByteReader& r, bool wide) {
   if (offDx != 0 && chars > 0) {
     ByteReader d(rec.bytes);
     d.Seek(offDx);
-    const uint32_t step = (run.options & ETO_PDY) ? 2 : 1;
-    if (chars > d.Remaining() / (4 * step)) throw EReadError();
+    // With ETO_PDY every character has a horizontal and a vertical advance.
+    const bool pairs = run.options & ETO_PDY;
+    if (chars > d.Remaining() / (pairs ? 8 : 4)) throw EReadError();
     run.dx.resize(chars);
-    for (auto& v : run.dx) {
-      v = d.I32();
-      if (step == 2) d.Skip(4);
+    if (pairs) run.dy.resize(chars);
+    for (uint32_t i = 0; i < chars; ++i) {
+      run.dx[i] = d.I32();
+      if (pairs) run.dy[i] = d.I32();
     }
   }
+  run.options &= ~ETO_NO_RECT;
   DrawRun(run);
 }
 

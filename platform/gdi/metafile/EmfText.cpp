@@ -1,5 +1,6 @@
 #include "platform/gdi/metafile/EmfText.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 
 #include "platform/gdi/metafile/EmfConstants.h"
 #include "platform/gdi/metafile/EmfFields.h"
+#include "platform/gdi/metafile/SymbolEncoding.h"
 
 namespace gdi::emf {
 
@@ -17,6 +19,10 @@ namespace {
 // Glyphs beyond this size are not worth rasterising (and damaged records ask for them).
 constexpr double kMaxPixelSize = 2000;
 constexpr int kDefaultPixelSize = 12;
+constexpr uint8_t kSymbolCharset = 2;
+// Draws the symbols a substituted symbol font lacks: it has Greek, arrows, mathematical
+// signs, geometric shapes and dingbats.
+const QString kSymbolFallbackFace = QStringLiteral("DejaVu Sans");
 
 // The average character width the system's font mapper matches a recorded width against:
 // lowercase letters and the space weighted by their frequency in text, as the fonts of that
@@ -55,7 +61,49 @@ const EmfText::Face& EmfText::FaceFor(const EmfFont& font, int pixelSize, int st
   const double cell = m.ascent() + m.descent();
   if (cell > 0) face.cellToEm = 256.0 / cell;
   face.averageWidth = AverageWidth(QFontMetricsF(MakeFont(font, pixelSize)));
+  face.symbolEncoded = QFontDatabase::writingSystems(face.raw.familyName()).contains(QFontDatabase::Symbol);
   return faces_.emplace(key, std::move(face)).first->second;
+}
+
+// A symbol font's character: a symbol-encoded font here draws it at its byte code; any other
+// font (fontconfig's stand-in for a symbol font it lacks) is asked for the Unicode character
+// the symbol font shows there, and the fallback face draws it when that font has none.
+EmfText::Glyph EmfText::SymbolGlyph(const EmfFont& font, const Face& face, int pixelSize, int stretch, uint8_t code) {
+  if (face.symbolEncoded) return Glyph{face.raw.glyphIndexesForString(QString(QChar(code))).value(0), &face};
+  const char16_t unicode = SymbolToUnicode(SymbolFontOf(font.faceName), code);
+  if (!unicode) return Glyph{0, &face};
+  const QString text(QChar(static_cast<ushort>(unicode)));
+  if (const quint32 g = face.raw.glyphIndexesForString(text).value(0)) return Glyph{g, &face};
+  EmfFont fallback = font;
+  fallback.faceName = kSymbolFallbackFace;
+  const Face& other = FaceFor(fallback, pixelSize, stretch);
+  return Glyph{other.raw.glyphIndexesForString(text).value(0), &other};
+}
+
+std::vector<EmfText::Glyph> EmfText::GlyphsOf(const EmfFont& font, const Face& face, int pixelSize, int stretch,
+                                              const EmfTextRun& run) {
+  std::vector<Glyph> glyphs;
+  if (run.options & ETO_GLYPH_INDEX) {
+    for (QChar c : run.text) glyphs.push_back(Glyph{c.unicode(), &face});
+    return glyphs;
+  }
+  const QList<quint32> indexes = face.raw.glyphIndexesForString(run.text);
+  for (quint32 g : indexes) glyphs.push_back(Glyph{g, &face});
+  // Symbol characters are looked at one by one, where each character has its own glyph.
+  if (indexes.size() != run.text.size()) return glyphs;
+  const bool symbolCharset = font.charSet == kSymbolCharset;
+  const bool symbolFace = face.symbolEncoded || SymbolFontOf(font.faceName) != SymbolFont::None;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const char16_t c = run.text[static_cast<qsizetype>(i)].unicode();
+    const uint8_t code = SymbolCode(c, symbolCharset);
+    if (!code) continue;
+    const bool privateUse = c >= 0xF000;
+    // A byte code in a font that is no symbol font keeps the glyph that font has for it.
+    if (!privateUse && !symbolFace) continue;
+    if (privateUse && glyphs[i].index != 0) continue;  // the font has the character itself
+    glyphs[i] = SymbolGlyph(font, face, pixelSize, stretch, code);
+  }
+  return glyphs;
 }
 
 void EmfText::Draw(QPainter& painter, EmfDcState& state, const QTransform& toOutput, const EmfTextRun& run) {
@@ -77,19 +125,21 @@ void EmfText::Draw(QPainter& painter, EmfDcState& state, const QTransform& toOut
   const Face& face = FaceFor(font, pixelSize, stretch);
   if (!face.raw.isValid()) return;
 
-  QList<quint32> glyphs;
-  if (run.options & ETO_GLYPH_INDEX) {
-    for (QChar c : run.text) glyphs.push_back(c.unicode());
-  } else {
-    glyphs = face.raw.glyphIndexesForString(run.text);
+  const std::vector<Glyph> glyphs = GlyphsOf(font, face, pixelSize, stretch, run);
+  if (glyphs.empty() && !(run.options & ETO_OPAQUE)) return;
+  std::vector<double> advances(glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (i < run.dx.size()) {
+      advances[i] = run.dx[i] * sx;
+    } else {
+      const QList<QPointF> natural = glyphs[i].face->raw.advancesForGlyphIndexes(QList<quint32>{glyphs[i].index});
+      advances[i] = natural.value(0).x();
+    }
   }
-  if (glyphs.isEmpty() && !(run.options & ETO_OPAQUE)) return;
-  const QList<QPointF> natural = face.raw.advancesForGlyphIndexes(glyphs);
-  std::vector<double> advances(static_cast<size_t>(glyphs.size()));
-  for (size_t i = 0; i < advances.size(); ++i)
-    advances[i] = i < run.dx.size() ? run.dx[i] * sx : natural[static_cast<qsizetype>(i)].x();
   double width = 0;
   for (double a : advances) width += a;
+  // Vertical advances follow the logical y axis, which the mapping may turn upwards.
+  const double ySign = toOutput.m22() < 0 ? -1 : 1;
 
   const bool updateCp = state.textAlign & TA_UPDATECP;
   const QPointF refOut = toOutput.map(updateCp ? state.current : run.reference);
@@ -113,6 +163,9 @@ void EmfText::Draw(QPainter& painter, EmfDcState& state, const QTransform& toOut
   }
 
   painter.save();
+  // The background is filled here; Qt's own opaque mode draws non-antialiased glyph runs
+  // without the painter's transform, so the glyphs go in transparent mode.
+  painter.setBackgroundMode(Qt::TransparentMode);
   if (run.options & (ETO_OPAQUE | ETO_CLIPPED)) {
     QPainterPath box;
     box.addPolygon(toOutput.map(QPolygonF(run.rect.normalized())));
@@ -125,30 +178,38 @@ void EmfText::Draw(QPainter& painter, EmfDcState& state, const QTransform& toOut
   if (state.bkMode == OPAQUE && width > 0)
     painter.fillRect(QRectF(x0, baseline - face.raw.ascent(), width, face.raw.ascent() + face.raw.descent()),
                      ToQColor(state.bkColor));
-  // Characters the font lacks (index 0) keep their advance but draw nothing, rather than
-  // the font's box for a missing glyph.
-  QList<QPointF> positions;
-  QList<quint32> drawn;
-  positions.reserve(glyphs.size());
-  drawn.reserve(glyphs.size());
-  double x = x0;
-  for (size_t i = 0; i < advances.size(); ++i) {
-    const quint32 g = glyphs[static_cast<qsizetype>(i)];
-    if (g != 0 || (run.options & ETO_GLYPH_INDEX)) {
-      positions.push_back(QPointF(x, baseline));
-      drawn.push_back(g);
+  // One glyph run for each face; characters that have no glyph (index 0) keep their advance
+  // but draw nothing, rather than the font's box for a missing glyph.
+  struct FaceRun {
+    const Face* face;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+  };
+  std::vector<FaceRun> runs;
+  double x = x0, y = baseline;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    if (g.index != 0 || (run.options & ETO_GLYPH_INDEX)) {
+      auto it = std::find_if(runs.begin(), runs.end(), [&](const FaceRun& r) { return r.face == g.face; });
+      if (it == runs.end()) it = runs.insert(runs.end(), FaceRun{g.face, {}, {}});
+      it->indexes.push_back(g.index);
+      it->positions.push_back(QPointF(x, y));
     }
     x += advances[i];
+    if (i < run.dy.size()) y += run.dy[i] * sy * ySign;
   }
-  QGlyphRun glyphRun;
-  glyphRun.setRawFont(face.raw);
-  glyphRun.setGlyphIndexes(drawn);
-  glyphRun.setPositions(positions);
-  glyphRun.setUnderline(font.underline);
-  glyphRun.setStrikeOut(font.strikeOut);
   painter.setPen(ToQColor(state.textColor));
-  // Qt's glyph-run drawing crashes on an empty run with decorations: nothing to draw anyway.
-  if (!drawn.isEmpty()) painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+  // Only runs with glyphs are drawn: Qt's glyph-run drawing crashes on an empty run with
+  // decorations.
+  for (const FaceRun& r : runs) {
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(r.face->raw);
+    glyphRun.setGlyphIndexes(r.indexes);
+    glyphRun.setPositions(r.positions);
+    glyphRun.setUnderline(font.underline);
+    glyphRun.setStrikeOut(font.strikeOut);
+    painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+  }
   painter.restore();
 
   if (updateCp && sx > 0) {
