@@ -95,13 +95,14 @@ void TMetafile::Impl::LoadWindows(TStream& stream, int64_t remaining) {
   const int32_t height = gdi::MulDiv(p->bottom - p->top, kHundredthsPerInch, upi);
 
   // Converted once without a size to learn the picture's frame, then again with that frame
-  // as its size.
-  const gdi::HENHMETAFILE first = gdi::SetWinMetaFileBits(records, gdi::kMM_ANISOTROPIC, 0, 0);
+  // as its size.  Records that set no window extent are framed by the bounding box.
+  const TRect bounds{p->left, p->top, p->right, p->bottom};
+  const gdi::HENHMETAFILE first = gdi::SetWinMetaFileBits(records, gdi::kMM_ANISOTROPIC, 0, 0, bounds);
   if (!first) InvalidMetafile();
   gdi::EnhMetaHeader firstHeader;
   if (!gdi::GetEnhMetaFileHeader(first, firstHeader)) InvalidMetafile();
-  gdi::HENHMETAFILE second =
-      gdi::SetWinMetaFileBits(records, gdi::kMM_ANISOTROPIC, firstHeader.frame.Right, firstHeader.frame.Bottom);
+  gdi::HENHMETAFILE second = gdi::SetWinMetaFileBits(records, gdi::kMM_ANISOTROPIC, firstHeader.frame.Right,
+                                                     firstHeader.frame.Bottom, bounds);
   if (!second) InvalidMetafile();
 
   handle = std::move(second);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "picture/Metafile.h"
 #include "picture/Picture.h"
@@ -325,6 +326,93 @@ TEST(MetafilePlayback, EmptyUnderlinedOpaqueTextDrawsNothingAndDoesNotCrash) {
   auto surface = gdi::Dib::Create(h);
   gdi::TCanvas canvas(*surface);
   EXPECT_NO_THROW(meta.Render(canvas, TRect{0, 0, 200, 200}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace metatest;
+
+// A font record: height in logical units and the face name, as 16-bit parameters.
+Wmf& WmfFont(Wmf& w, int height, const std::string& face) {
+  std::vector<int> p = {height, 0, 0, 0, 400, 0, 0, 0, 0};
+  std::string f = face;
+  f.push_back('\0');
+  if (f.size() % 2) f.push_back('\0');
+  for (size_t i = 0; i < f.size(); i += 2) p.push_back(static_cast<uint8_t>(f[i]) | (static_cast<uint8_t>(f[i + 1]) << 8));
+  return w.Record(0x02FB, p);
+}
+
+// ExtTextOut without a rectangle: options, then the characters and the advances given.
+Wmf& WmfText(Wmf& w, int x, int y, int options, const std::string& text, const std::vector<int>& dx) {
+  std::vector<int> p = {y, x, static_cast<int>(text.size()), options};
+  std::string t = text;
+  if (t.size() % 2) t.push_back('\0');
+  for (size_t i = 0; i < t.size(); i += 2) p.push_back(static_cast<uint8_t>(t[i]) | (static_cast<uint8_t>(t[i + 1]) << 8));
+  p.insert(p.end(), dx.begin(), dx.end());
+  return w.Record(0x0A32, p);
+}
+
+struct Ink {
+  int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  bool Empty() const { return left == INT32_MAX; }
+};
+
+Ink InkOf(const icontest::Surface& s, int w, int h, uint32_t rgb) {
+  Ink ink;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (s.At(x, y) == rgb) {
+        ink.left = std::min(ink.left, x);
+        ink.top = std::min(ink.top, y);
+        ink.right = std::max(ink.right, x + 1);
+        ink.bottom = std::max(ink.bottom, y + 1);
+      }
+  return ink;
+}
+
+// ETO_PDY on a Windows-metafile text record whose advances come one per character: the text
+// is drawn with them, and the records after it are played.
+TEST(MetafileText, PdyWithOneAdvancePerCharacterDoesNotEndPlayback) {
+  constexpr int kEtoPdy = 0x2000;
+  Wmf w;
+  w.WindowOrg(0, 0).WindowExt(200, 100).Record(0x0102, {1});
+  WmfFont(w, -20, "Liberation Sans").Select(0);
+  WmfText(w, 10, 10, kEtoPdy, "II", {70, 70});
+  w.NullPen().Select(1).SolidBrush(0x0000FF).Select(2).Rectangle(150, 60, 190, 90);
+  auto mf = Load(Placeable(0, 0, 200, 100, 96, w.Records()));
+  icontest::Surface s(200, 100, 0xFFFFFF);
+  mf->Render(s.Canvas(), TRect{0, 0, 200, 100});
+  EXPECT_EQ(s.At(170, 75), 0xFF0000u) << "the rectangle after the text";
+  const Ink ink = InkOf(s, 200, 100, 0x000000);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.left, 14);
+  EXPECT_GE(ink.right - ink.left, 70);  // the second I is 70 units on
+  EXPECT_LE(ink.right - ink.left, 76);
+  EXPECT_GE(ink.top, 11);
+  EXPECT_LE(ink.bottom, 31);
+}
+
+// A placeable metafile that sets no window: its bounding box frames what it draws.
+TEST(MetafileText, WithoutAWindowTheBoundingBoxFramesThePicture) {
+  Wmf w;
+  w.Record(0x0102, {1});
+  WmfFont(w, -200, "Liberation Sans").Select(0);
+  WmfText(w, 1200, 2200, 0, "HH", {});
+  w.NullPen().Select(1).SolidBrush(0x0000FF).Select(2).Rectangle(2500, 2500, 2900, 2900);
+  auto mf = Load(Placeable(1000, 2000, 3000, 3000, 1000, w.Records()));
+  icontest::Surface s(200, 100, 0xFFFFFF);
+  mf->Render(s.Canvas(), TRect{0, 0, 200, 100});
+  EXPECT_EQ(s.At(170, 70), 0xFF0000u);
+  EXPECT_EQ(s.At(140, 70), 0xFFFFFFu);
+  const Ink ink = InkOf(s, 200, 100, 0x000000);
+  ASSERT_FALSE(ink.Empty()) << "no text drawn";
+  EXPECT_GE(ink.left, 20);
+  EXPECT_LE(ink.left, 24);
+  EXPECT_GE(ink.top, 21);
+  EXPECT_LE(ink.bottom, 41);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void WmfConverter::ForEachRecord(F&& f) const {
   }
 }
 
-void WmfConverter::FindWindow() {
+void WmfConverter::FindWindow(const std::optional<TRect>& bounds) {
   bool haveOrg = false;
   ForEachRecord([&](uint16_t function, ByteReader& r) {
     if (r.Remaining() < 4) return;
@@ -44,6 +44,12 @@ void WmfConverter::FindWindow() {
       haveOrg = true;
     }
   });
+  // A picture that sets no window extent (bitmap copies only, say) is framed by the bounds
+  // it was given, so that what it draws lands in the picture.
+  if (!windowExt_ && bounds && bounds->Right != bounds->Left && bounds->Bottom != bounds->Top) {
+    windowExt_ = Extent{bounds->Right - bounds->Left, bounds->Bottom - bounds->Top};
+    if (!haveOrg) windowOrg_ = TPoint{bounds->Left, bounds->Top};
+  }
 }
 
 // Maps the picture's window onto px x py pixels of the reference device at 0, 0.
@@ -60,9 +66,9 @@ void WmfConverter::Prelude(int32_t px, int32_t py) {
   dc_.windowOrg = windowOrg_;
 }
 
-std::optional<std::vector<uint8_t>> WmfConverter::Run(int xExt, int yExt) {
+std::optional<std::vector<uint8_t>> WmfConverter::Run(int xExt, int yExt, const std::optional<TRect>& bounds) {
   if (!ValidHeader() || mapMode_ < kMM_TEXT || mapMode_ > kMM_ANISOTROPIC) return std::nullopt;
-  FindWindow();
+  FindWindow(bounds);
 
   // The reference device: the screen, at its logical resolution.
   const int32_t ppi = ScreenLogPixelsY();
@@ -122,12 +128,13 @@ std::optional<std::vector<uint8_t>> WmfConverter::Run(int xExt, int yExt) {
 }  // namespace wmf
 
 std::optional<std::vector<uint8_t>> ConvertWinMetaFile(std::span<const uint8_t> wmfRecords, int mapMode, int xExt,
-                                                       int yExt) {
-  return wmf::WmfConverter(wmfRecords, mapMode).Run(xExt, yExt);
+                                                       int yExt, const std::optional<TRect>& bounds) {
+  return wmf::WmfConverter(wmfRecords, mapMode).Run(xExt, yExt, bounds);
 }
 
-HENHMETAFILE SetWinMetaFileBits(std::span<const uint8_t> wmfRecords, int mapMode, int xExt, int yExt) {
-  auto bytes = ConvertWinMetaFile(wmfRecords, mapMode, xExt, yExt);
+HENHMETAFILE SetWinMetaFileBits(std::span<const uint8_t> wmfRecords, int mapMode, int xExt, int yExt,
+                                const std::optional<TRect>& bounds) {
+  auto bytes = ConvertWinMetaFile(wmfRecords, mapMode, xExt, yExt, bounds);
   if (!bytes) return nullptr;
   return SetEnhMetaFileBits(*bytes);
 }

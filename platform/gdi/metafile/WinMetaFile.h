@@ -25,10 +25,15 @@ constexpr int kMM_TEXT = 1, kMM_LOMETRIC = 2, kMM_HIMETRIC = 3, kMM_LOENGLISH = 
 // taken as pixels of the reference device (the whole reference device when the records set
 // none).  With another mode they are the picture's size in that mode's units.  The frame
 // starts at 0, 0 and the records' window origin lands there.
+//
+// bounds (a placeable header's bounding box, in the records' units) stands for the window
+// when the records set no window extent; the window origin is then its top-left corner
+// unless the records set one.
 std::optional<std::vector<uint8_t>> ConvertWinMetaFile(std::span<const uint8_t> wmfRecords, int mapMode, int xExt,
-                                                       int yExt);
+                                                       int yExt, const std::optional<TRect>& bounds = std::nullopt);
 
 // ConvertWinMetaFile made into a handle; none when the conversion fails.
-HENHMETAFILE SetWinMetaFileBits(std::span<const uint8_t> wmfRecords, int mapMode, int xExt, int yExt);
+HENHMETAFILE SetWinMetaFileBits(std::span<const uint8_t> wmfRecords, int mapMode, int xExt, int yExt,
+                                const std::optional<TRect>& bounds = std::nullopt);
 
 }  // namespace gdi

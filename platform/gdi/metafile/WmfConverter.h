@@ -61,7 +61,7 @@ inline constexpr size_t kMaxObjects = 0xFFFF;
 inline constexpr uint32_t kRgnCopy = 5;
 inline constexpr uint32_t kBsSolid = 0, kBsNull = 1, kBsPattern = 3;
 inline constexpr uint32_t kDibRgbColors = 0, kDibPalColors = 1;
-inline constexpr uint16_t kEtoOpaque = 2, kEtoClipped = 4;
+inline constexpr uint16_t kEtoOpaque = 2, kEtoClipped = 4, kEtoNoRect = 0x100, kEtoPdy = 0x2000;
 inline constexpr uint8_t kSymbolCharset = 2;
 
 inline bool Scalable(int mapMode) { return mapMode == kMM_ANISOTROPIC || mapMode == kMM_ISOTROPIC; }
@@ -87,7 +87,8 @@ class WmfConverter {
  public:
   WmfConverter(std::span<const uint8_t> wmf, int mapMode) : wmf_(wmf), mapMode_(mapMode) {}
 
-  std::optional<std::vector<uint8_t>> Run(int xExt, int yExt);
+  // bounds: the window to use when the records set no window extent, or none.
+  std::optional<std::vector<uint8_t>> Run(int xExt, int yExt, const std::optional<TRect>& bounds);
 
  private:
   enum class Kind : uint8_t { Free, Object, Font, Palette, Region };
@@ -108,7 +109,7 @@ class WmfConverter {
   bool ValidHeader() const;
   template <typename F>
   void ForEachRecord(F&& f) const;
-  void FindWindow();
+  void FindWindow(const std::optional<TRect>& bounds);
   void Prelude(int32_t px, int32_t py);
   void Translate(uint16_t function, ByteReader& r);
   void TranslateObject(uint16_t function, ByteReader& r);

@@ -80,7 +80,13 @@ void WmfConverter::Text(int32_t x, int32_t y, uint32_t options, const TRect& cli
   constexpr uint32_t kFixed = 76;
   const auto count = static_cast<uint32_t>(string.size());
   const uint32_t stringBytes = (count * 2 + 3) / 4 * 4;
+  // Advances: one 16-bit value per character, or with ETO_PDY a horizontal and a vertical
+  // one; the flag stays only when the pairs are there, as the player reads pairs then.
+  const bool pairs = (options & kEtoPdy) && dx.size() >= size_t{count} * 4;
   const bool spacing = dx.size() >= size_t{count} * 2;
+  if (!pairs) options &= ~uint32_t{kEtoPdy};
+  // The converted record always holds its rectangle.
+  options &= ~uint32_t{kEtoNoRect};
   w_.Begin(EMR_EXTTEXTOUTW);
   w_.Rect(TRect{0, 0, -1, -1});
   w_.U32(1);  // compatible graphics mode
@@ -95,8 +101,10 @@ void WmfConverter::Text(int32_t x, int32_t y, uint32_t options, const TRect& cli
   w_.U32(spacing ? kFixed + stringBytes : 0);
   for (uint8_t c : string) w_.U16(dc_.charset == kSymbolCharset ? c : Ansi(c));
   w_.Zeros(stringBytes - count * 2);
-  if (spacing)
-    for (size_t i = 0; i < count; ++i) w_.I32(static_cast<int16_t>(ByteReader::U16At(dx, i * 2)));
+  if (spacing) {
+    const size_t values = pairs ? size_t{count} * 2 : count;
+    for (size_t i = 0; i < values; ++i) w_.I32(static_cast<int16_t>(ByteReader::U16At(dx, i * 2)));
+  }
   w_.End();
 }
 
