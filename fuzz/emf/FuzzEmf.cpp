@@ -1,11 +1,13 @@
 // Enhanced-metafile handles and playback on untrusted bytes: the header check, the palette
-// of the end record and every record the player knows, drawn onto a small surface.
+// of the end record and every record the player knows.  The surface, the rectangle, the
+// canvas's origin and clip come from the input's last bytes (fuzz/MetafileDrawSettings.h).
 
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/MetafileDrawSettings.h"
 #include "platform/gdi/metafile/EnhMetaFile.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -26,13 +28,16 @@ void EnsureApplication() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureApplication();
+  const MetafileDrawSettings settings(data, size);
   try {
-    const gdi::HENHMETAFILE emf = gdi::SetEnhMetaFileBits(std::span<const uint8_t>(data, size));
+    const gdi::HENHMETAFILE emf = gdi::SetEnhMetaFileBits(settings.bytes);
     if (!emf) return 0;
     (void)gdi::GetEnhMetaFilePaletteEntries(emf);
-    auto surface = gdi::Dib::Create(gdi::DibHeader{96, -64, 1, 32});
+    auto surface = settings.MakeSurface();
+    if (!surface) return 0;
     gdi::TCanvas canvas(*surface);
-    gdi::PlayEnhMetaFile(canvas, emf, TRect{0, 0, 95, 63});
+    settings.Prepare(canvas);
+    gdi::PlayEnhMetaFile(canvas, emf, settings.rect);
   } catch (const Exception&) {
   }
   return 0;

@@ -1,15 +1,15 @@
 // Reads bytes as a metafile file (placeable Windows metafile or enhanced metafile, told apart
 // by content), which converts a Windows metafile's records twice, then takes its size and
-// palette and plays it onto a small surface.
+// palette and plays it.  The surface, the rectangle, the canvas's origin and clip and the
+// screen's resolution come from the input's last bytes (fuzz/MetafileDrawSettings.h).
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "fuzz/MetafileDrawSettings.h"
 #include "picture/Metafile.h"
-#include "platform/gdi/Canvas.h"
-#include "platform/gdi/Dib.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -29,16 +29,20 @@ void EnsureApplication() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureApplication();
+  MetafileDrawSettings settings(data, size);
+  const ScreenResolution resolution(settings.ppi);
   TMetafile mf;
   try {
-    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    TMemoryStream s(std::move(settings.bytes));
     mf.LoadStream(s);
     (void)mf.Width();
     (void)mf.Height();
     (void)mf.Palette();
-    auto surface = gdi::Dib::Create(gdi::DibHeader{80, -60, 1, 32});
+    auto surface = settings.MakeSurface();
+    if (!surface) return 0;
     gdi::TCanvas canvas(*surface);
-    mf.Render(canvas, Rect(0, 0, 80, 60));
+    settings.Prepare(canvas);
+    mf.Render(canvas, settings.rect);
   } catch (const Exception&) {
   }
   return 0;
