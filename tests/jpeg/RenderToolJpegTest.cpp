@@ -45,7 +45,9 @@ TEST(RenderToolJpegTest, OptionsReachTheJpegImage) {
 TEST(RenderToolJpegTest, ProgressPrintsTheReportsOfTheDecoding) {
   const Result r = RunTool(Fixture("red-16x16.jpg") + " --progress");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "progress Starting 0 0 0,0,0,0\nprogress Ending 100 1 0,0,0,0\n16x16 Bits24\n");
+  // The end report asks for a repaint when the palette is new; the view's palette check has
+  // already settled it for a 24-bit picture, which has none.
+  EXPECT_EQ(r.out, "progress Starting 0 0 0,0,0,0\nprogress Ending 100 0 0,0,0,0\n16x16 Bits24\n");
 }
 
 TEST(RenderToolJpegTest, ARejectedFileIsTheJpegError) {
