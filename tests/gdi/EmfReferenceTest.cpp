@@ -1,7 +1,9 @@
 // The player against a reference renderer nobody here wrote: every real metafile of the
-// shared sample folder is drawn by us and by emf2svg-conv (rasterised by rsvg-convert), and
-// the share of matching pixels is reported.  Each file must keep at least the share noted
-// in tests/data/emf/reference-floors.tsv, so that a regression fails.
+// shared sample folder that the reference draws is drawn by us and by emf2svg-conv
+// (rasterised by rsvg-convert), and the share of matching pixels is reported.  Each file
+// must keep at least the share noted in tests/data/emf/reference-floors.tsv, so that a
+// regression fails.  The files the reference cannot draw are listed in not-compared.tsv,
+// where the picture tests check what our reader does with them.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,18 @@ std::vector<std::string> SampleFiles() {
     if (e.is_regular_file() && e.path().extension() == ".emf") files.push_back(fs::relative(e.path(), DataDir()).string());
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The first column of a table under tests/data/emf.
+std::vector<std::string> Listed(const char* table) {
+  std::vector<std::string> names;
+  std::ifstream in(fs::path(MIRELUNE_SOURCE_DIR) / "tests/data/emf" / table);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    names.push_back(line.substr(0, line.find('\t')));
+  }
+  return names;
 }
 
 std::map<std::string, double> Floors() {
@@ -154,22 +168,24 @@ TEST_P(EmfReferenceTest, MatchesTheReferenceRenderer) {
   const QByteArray data = f.readAll();
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
   const HENHMETAFILE emf = SetEnhMetaFileBits(std::span<const uint8_t>(bytes, static_cast<size_t>(data.size())));
-  if (!emf) GTEST_SKIP() << "not a whole enhanced metafile: the reader refuses it";
+  ASSERT_TRUE(emf) << "the reader refuses it";
   const EnhMetaHeader& h = emf->Header();
-  if (h.millimetersCx <= 0 || h.millimetersCy <= 0) GTEST_SKIP() << "no reference device";
+  ASSERT_GT(h.millimetersCx, 0);
+  ASSERT_GT(h.millimetersCy, 0);
   double w = static_cast<double>(h.frame.Right - h.frame.Left) * h.deviceCx / (h.millimetersCx * 100.0);
   double hh = static_cast<double>(h.frame.Bottom - h.frame.Top) * h.deviceCy / (h.millimetersCy * 100.0);
-  if (w < 1 || hh < 1) GTEST_SKIP() << "empty frame";
+  ASSERT_GE(w, 1);
+  ASSERT_GE(hh, 1);
   const double shrink = std::min(1.0, kMaxSide / std::max(w, hh));
   const int width = std::max(1, static_cast<int>(std::lround(w * shrink)));
   const int height = std::max(1, static_cast<int>(std::lround(hh * shrink)));
 
   const QImage ours = Render(emf, width, height);
 
-  if (!ToolsPresent()) GTEST_SKIP() << "emf2svg-conv or rsvg-convert missing";
+  ASSERT_TRUE(ToolsPresent()) << "emf2svg-conv or rsvg-convert missing (scripts/install-deps.sh installs them)";
   fs::create_directories(OutDir());
   const QImage ref = Reference(file, name, width, height);
-  if (ref.isNull()) GTEST_SKIP() << "the reference renderer fails on this file";
+  ASSERT_FALSE(ref.isNull()) << "the reference renderer fails on this file: list it in not-compared.tsv";
   QImage diff;
   const double share = MatchShare(ours, ref, diff);
   std::string flat = name;
@@ -184,12 +200,21 @@ TEST_P(EmfReferenceTest, MatchesTheReferenceRenderer) {
               aligned * 100, width, height);
   const auto floors = Floors();
   const auto it = floors.find(name);
-  if (it != floors.end()) {
-    EXPECT_GE(share, it->second) << name;
-  }
+  ASSERT_NE(it, floors.end());
+  EXPECT_GE(share, it->second) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, EmfReferenceTest, ::testing::ValuesIn(SampleFiles()), [](const auto& info) {
+// Every enhanced metafile of the samples is either compared (it has a floor) or listed as
+// one the reference cannot draw, never both.
+TEST(EmfReferenceSamples, EveryFileIsComparedOrListedAsNotCompared) {
+  std::vector<std::string> listed = Listed("reference-floors.tsv");
+  const std::vector<std::string> notCompared = Listed("not-compared.tsv");
+  listed.insert(listed.end(), notCompared.begin(), notCompared.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, SampleFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, EmfReferenceTest, ::testing::ValuesIn(Listed("reference-floors.tsv")), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

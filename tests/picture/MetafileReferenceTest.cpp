@@ -121,3 +121,65 @@ TEST(WmfFiles, LoadSizeAndDrawAsTheReferenceDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The damaged enhanced metafiles that the reference renderer cannot draw
+// (tests/data/emf/not-compared.tsv): each is refused with the message box's text, or plays
+// at its size without fault.
+struct NotCompared {
+  std::string file, outcome, detail;
+};
+
+std::vector<NotCompared> NotComparedFiles() {
+  std::vector<NotCompared> rows;
+  std::ifstream in(fs::path(MIRELUNE_SOURCE_DIR) / "tests/data/emf/not-compared.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    NotCompared r;
+    std::getline(s, r.file, '\t');
+    std::getline(s, r.outcome, '\t');
+    std::getline(s, r.detail);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class DamagedEmf : public ::testing::TestWithParam<NotCompared> {};
+
+TEST_P(DamagedEmf, IsRefusedWithItsTextOrPlaysWithoutFault) {
+  const NotCompared& c = GetParam();
+  const fs::path file = fs::path(MIRELUNE_TESTDATA) / "emf" / c.file;
+  TMetafile mf;
+  if (c.outcome == "refused") {
+    try {
+      mf.LoadFile(file.string());
+      ADD_FAILURE() << "read without error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.detail);
+    }
+    EXPECT_TRUE(mf.IsEmpty());
+    return;
+  }
+  ASSERT_EQ(c.outcome, "plays");
+  ASSERT_NO_THROW(mf.LoadFile(file.string()));
+  EXPECT_EQ(std::to_string(mf.Width()) + "x" + std::to_string(mf.Height()), c.detail);
+  // Drawn as the main view draws it: shrunk into a window-sized view, and at a small size.
+  for (const TRect target : {TRect{0, 0, 300, 200}, TRect{0, 0, 7, 5}}) {
+    icontest::Surface s(300, 200, 0xF0F0F0);
+    EXPECT_NO_THROW(mf.Render(s.Canvas(), target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DamagedEmf, ::testing::ValuesIn(NotComparedFiles()), [](const auto& info) {
+  std::string n = fs::path(info.param.file).stem().string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+}  // namespace

@@ -137,6 +137,11 @@ class EmfPlayer {
   void ExtTextOut(const EmfRecord&, ByteReader&, bool wide);
   void BlitRecord(const EmfRecord&, ByteReader&, bool stretch, bool transparent = false);
   void DrawRun(EmfTextRun& run);
+  struct PlacedBitmap {
+    QImage image;
+    QRectF dest, src;
+  };
+  PlacedBitmap Place(const QImage& image, const QRectF& destLogical, const QRectF& src);
   void DrawBitmap(const QImage& image, const QRectF& destLogical, const QRectF& src, uint32_t rop);
   QRegion ReadRegion(ByteReader& r, uint32_t size) const;
   void Polys(ByteReader&, bool small, bool closed);

@@ -7,26 +7,40 @@
 #include "platform/gdi/metafile/EmfBitmap.h"
 #include "platform/gdi/metafile/EmfConstants.h"
 #include "platform/gdi/metafile/EmfFields.h"
+#include "platform/gdi/metafile/EmfRegion.h"
 
 namespace gdi::emf {
+
+// Where a bitmap goes: in output pixels when the mapping keeps the axes, mirrored here when
+// the destination or the mapping turns an axis (Qt's raster engine crashes on some mirroring
+// transforms of small images); through the painter's transform otherwise.  The painter's
+// transform is set accordingly.
+EmfPlayer::PlacedBitmap EmfPlayer::Place(const QImage& image, const QRectF& destLogical, const QRectF& src) {
+  const QTransform t = ToOutput();
+  PlacedBitmap p{image, destLogical, src};
+  const bool axisAligned = AxisAligned(t);
+  const bool mx = (destLogical.width() < 0) != (axisAligned && t.m11() < 0);
+  const bool my = (destLogical.height() < 0) != (axisAligned && t.m22() < 0);
+  if (!image.isNull() && (mx || my)) {
+    p.image = image.copy(src.toAlignedRect()).mirrored(mx, my);
+    p.src = QRectF(0, 0, p.image.width(), p.image.height());
+  }
+  if (axisAligned) {
+    p.dest = t.mapRect(destLogical.normalized());
+    painter_.resetTransform();
+  } else {
+    p.dest = destLogical.normalized();
+    painter_.setTransform(t);
+  }
+  return p;
+}
 
 void EmfPlayer::DrawBitmap(const QImage& image, const QRectF& destLogical, const QRectF& src, uint32_t rop) {
   if (destLogical.width() == 0 || destLogical.height() == 0) return;
   painter_.save();
-  const QTransform t = ToOutput();
-  // The bitmap is placed through the whole mapping, mirrored when the destination is.
-  painter_.setTransform(t);
-  QRectF dest = destLogical;
-  QImage img = image;
-  QRectF s = src;
-  if (!img.isNull() && (dest.width() < 0 || dest.height() < 0)) {
-    const bool mx = dest.width() < 0, my = dest.height() < 0;
-    img = image.copy(src.toAlignedRect()).mirrored(mx, my);
-    s = QRectF(0, 0, img.width(), img.height());
-    dest = dest.normalized();
-  }
+  const PlacedBitmap p = Place(image, destLogical, src);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  EmfBitmap::Blit(painter_, img, dest, s, rop, MakeBrush());
+  EmfBitmap::Blit(painter_, p.image, p.dest, p.src, rop, MakeBrush());
   painter_.restore();
 }
 
@@ -154,15 +168,16 @@ void EmfPlayer::AlphaBlend(const EmfRecord& rec, ByteReader& r) {
   const bool perPixel = ((blend >> 24) & 0xFF) == 1;
   QImage image = EmfBitmap::Decode(rec.bytes, f, perPixel);
   if (image.isNull()) return;
-  painter_.save();
-  painter_.setTransform(ToOutput());
-  painter_.setOpacity(constantAlpha / 255.0);
-  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (perPixel) {
     // Source pixels are premultiplied already in the record.
     image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  painter_.drawImage(QRectF(x, y, cx, cy).normalized(), image, QRectF(xSrc, ySrc, cxSrc, cySrc));
+  if (cx == 0 || cy == 0) return;
+  painter_.save();
+  const PlacedBitmap p = Place(image, QRectF(x, y, cx, cy), QRectF(xSrc, ySrc, cxSrc, cySrc));
+  painter_.setOpacity(constantAlpha / 255.0);
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.drawImage(p.dest, p.image, p.src);
   painter_.restore();
 }
 
