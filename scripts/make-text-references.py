@@ -4,7 +4,7 @@ that has text records and that both the viewer and Debian's office suite read is
 the office suite (headless, through its graphic filters, at 96 dpi) three times: as it is,
 without its text records, and with its text on a transparent background.  Kept under
 tests/data/metafile-text/: NAME.png (the rendering as it is, on white) and NAME.ink.png (the
-glyphs' ink: where the last two differ).  NAME is the sample's path with '/' as '_'.
+glyphs' ink: where the last two differ and the rendering as it is shows the clear text).  NAME is the sample's path with '/' as '_'.
 
 Needs the build tree (bash scripts/build.sh release) and, only here, the office suite:
     apt-get install --no-install-recommends libreoffice-draw python3-uno
@@ -89,7 +89,7 @@ def main():
                 print("office suite fails:", rel)
                 continue
             subprocess.run([TOOL, "flatten", pngs[0], os.path.join(OUT, name + ".png")], check=True)
-            subprocess.run([TOOL, "ink", pngs[2], pngs[1], os.path.join(OUT, name + ".ink.png")], check=True)
+            subprocess.run([TOOL, "ink", pngs[2], pngs[1], pngs[0], os.path.join(OUT, name + ".ink.png")], check=True)
             kept += 1
             print("kept", rel)
     finally:

@@ -1,7 +1,8 @@
 // Metafile text against a reference renderer that draws text as the formats define it: the
 // office suite's renderings of the text-bearing samples, kept in tests/data/metafile-text by
 // scripts/make-text-references.py.  Text is isolated on both sides the same way: the glyphs'
-// ink is where a variant with clear text differs from a variant without text.  For each file:
+// ink is where a variant with clear text differs from a variant without text, and where the
+// metafile as it is shows what the clear variant shows (TextInk.h).  For each file:
 // recall (the share of the reference's ink that ours covers within 2 pixels), precision (the
 // share of our ink within 2 pixels of the reference's) and the share of all pixels that
 // match.  Each must stay at or above its floor in floors.tsv.
@@ -143,7 +144,7 @@ TEST_P(MetafileTextReference, GlyphsLandWhereTheReferenceDrawsThem) {
   ASSERT_TRUE(variants);
   const int w = ref.width(), h = ref.height();
   const QImage ours = Render(bytes, w, h);
-  const QImage ourInk = TextInk(Render(variants->ClearText, w, h), Render(variants->WithoutText, w, h));
+  const QImage ourInk = TextInk(Render(variants->ClearText, w, h), Render(variants->WithoutText, w, h), ours);
 
   const double recall = Covered(refMask, ourInk), precision = Covered(ourInk, refMask), match = Matching(ours, ref);
   std::printf("[ text ] %-70s recall %5.1f %%  precision %5.1f %%  match %5.1f %%  (%dx%d)\n", floor.name.c_str(),

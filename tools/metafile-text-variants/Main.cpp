@@ -1,8 +1,8 @@
 // The text-isolating tools for the reference script (scripts/make-text-references.py):
 //   metafile-text-variants variants IN WITHOUT_TEXT_OUT CLEAR_TEXT_OUT
 //       writes the two variants of a metafile (TextVariants.h), prints its text records
-//   metafile-text-variants ink CLEAR.png WITHOUT.png OUT.png
-//       writes the 1-bit ink mask of two renderings (TextInk.h)
+//   metafile-text-variants ink CLEAR.png WITHOUT.png AS_IT_IS.png OUT.png
+//       writes the 1-bit ink mask of the renderings (TextInk.h)
 //   metafile-text-variants flatten IN.png OUT.png
 //       lays a rendering on white
 #include <cstdio>
@@ -35,10 +35,10 @@ int Variants(const char* in, const char* without, const char* clear) {
   return 0;
 }
 
-int Ink(const char* clear, const char* without, const char* out) {
-  const QImage a = LoadOnWhite(clear), b = LoadOnWhite(without);
-  if (a.isNull() || b.isNull()) return 1;
-  return TextInk(a, b).save(out, "PNG") ? 0 : 1;
+int Ink(const char* clear, const char* without, const char* asItIs, const char* out) {
+  const QImage a = LoadOnWhite(clear), b = LoadOnWhite(without), c = LoadOnWhite(asItIs);
+  if (a.isNull() || b.isNull() || c.isNull()) return 1;
+  return TextInk(a, b, c).save(out, "PNG") ? 0 : 1;
 }
 
 int Flatten(const char* in, const char* out) {
@@ -51,11 +51,11 @@ int Flatten(const char* in, const char* out) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "variants" && argc == 5) return Variants(argv[2], argv[3], argv[4]);
-  if (command == "ink" && argc == 5) return Ink(argv[2], argv[3], argv[4]);
+  if (command == "ink" && argc == 6) return Ink(argv[2], argv[3], argv[4], argv[5]);
   if (command == "flatten" && argc == 4) return Flatten(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: metafile-text-variants variants IN WITHOUT_TEXT_OUT CLEAR_TEXT_OUT\n"
-               "       metafile-text-variants ink CLEAR.png WITHOUT.png OUT.png\n"
+               "       metafile-text-variants ink CLEAR.png WITHOUT.png AS_IT_IS.png OUT.png\n"
                "       metafile-text-variants flatten IN.png OUT.png\n");
   return 2;
 }
