@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/gdi/metafile/EnhMetaFile.h"
+#include "tests/SideBySide.h"
 
 namespace fs = std::filesystem;
 using namespace gdi;
@@ -119,18 +120,6 @@ double MatchShare(const QImage& a, const QImage& b, QImage& diff) {
   return static_cast<double>(same) / (static_cast<int64_t>(a.width()) * a.height());
 }
 
-// Ours, reference and difference side by side, for looking at.
-void SaveTriptych(const QImage& ours, const QImage& ref, const QImage& diff, const fs::path& out) {
-  QImage all(ours.width() * 3 + 8, ours.height(), QImage::Format_RGB32);
-  all.fill(qRgb(128, 128, 128));
-  QPainter p(&all);
-  p.drawImage(0, 0, ours);
-  p.drawImage(ours.width() + 4, 0, ref);
-  p.drawImage(2 * ours.width() + 8, 0, diff);
-  p.end();
-  all.save(QString::fromStdString(out.string()));
-}
-
 QImage Render(const HENHMETAFILE& emf, int width, int height) {
   auto dib = Dib::Create(DibHeader{width, -height, 1, 32});
   dib->Fill(kWhite);
@@ -190,7 +179,7 @@ TEST_P(EmfReferenceTest, MatchesTheReferenceRenderer) {
   const double share = MatchShare(ours, ref, diff);
   std::string flat = name;
   std::replace(flat.begin(), flat.end(), '/', '_');
-  SaveTriptych(ours, ref, diff, OutDir() / (flat + ".png"));
+  SaveSideBySide(ours, ref, diff, OutDir() / (flat + ".png"));
   RecordProperty("match", std::to_string(share));
   // The reference places the picture by its bounds where the system uses the frame; played
   // the same way, the comparison tells the content apart from the placement.

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "picture/Metafile.h"
 #include "tests/picture/GraphicTestSupport.h"
+#include "tests/SideBySide.h"
 #include "tests/picture/IconBuilder.h"
 #include "tools/metafile-text-variants/TextInk.h"
 #include "tools/metafile-text-variants/TextVariants.h"
@@ -106,25 +106,16 @@ double Matching(const QImage& a, const QImage& b) {
   return static_cast<double>(same) / (static_cast<double>(a.width()) * a.height());
 }
 
-// Ours, the reference, and the two inks over each other (ours red, the reference's blue,
-// both black), side by side, for looking at.
-void SaveSideBySide(const QImage& ours, const QImage& ref, const QImage& ourInk, const QImage& refInk,
-                    const fs::path& out) {
-  QImage inks(ours.size(), QImage::Format_RGB32);
+// The two inks over each other: ours red, the reference's blue, both black.
+QImage InkOverlay(const QImage& ourInk, const QImage& refInk) {
+  QImage inks(ourInk.size(), QImage::Format_RGB32);
   inks.fill(Qt::white);
   for (int y = 0; y < inks.height(); ++y)
     for (int x = 0; x < inks.width(); ++x) {
       const bool o = ourInk.pixelIndex(x, y) == 1, r = refInk.pixelIndex(x, y) == 1;
       if (o || r) inks.setPixel(x, y, o && r ? qRgb(0, 0, 0) : o ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
     }
-  QImage all(ours.width() * 3 + 8, ours.height(), QImage::Format_RGB32);
-  all.fill(qRgb(128, 128, 128));
-  QPainter p(&all);
-  p.drawImage(0, 0, ours);
-  p.drawImage(ours.width() + 4, 0, ref);
-  p.drawImage(2 * ours.width() + 8, 0, inks);
-  p.end();
-  all.save(QString::fromStdString(out.string()));
+  return inks;
 }
 
 class MetafileTextReference : public testing::TestWithParam<Floor> {};
@@ -150,7 +141,7 @@ TEST_P(MetafileTextReference, GlyphsLandWhereTheReferenceDrawsThem) {
   std::printf("[ text ] %-70s recall %5.1f %%  precision %5.1f %%  match %5.1f %%  (%dx%d)\n", floor.name.c_str(),
               recall * 100, precision * 100, match * 100, w, h);
   if (const char* out = std::getenv("MIRELUNE_TEXT_OUT"))
-    SaveSideBySide(ours, ref, ourInk, refMask, fs::path(out) / (floor.name + ".png"));
+    SaveSideBySide(ours, ref, InkOverlay(ourInk, refMask), fs::path(out) / (floor.name + ".png"));
   EXPECT_GE(recall, floor.recall);
   EXPECT_GE(precision, floor.precision);
   EXPECT_GE(match, floor.match);

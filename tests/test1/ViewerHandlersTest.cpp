@@ -16,12 +16,12 @@
 #include "Uapropos/Form2.h"
 #include "ViewerTestFolder.h"
 #include "jpeg/JPEGImage.h"
-#include "jpeg/JpegModule.h"
 #include "picture/Bitmap.h"
 #include "platform/rtl/TickCount.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/ModuleFileName.h"
 #include "test1/Form1.h"
+#include "tests/JpegKindEnvironment.h"
 
 namespace fs = std::filesystem;
 using namespace viewertest;
@@ -33,16 +33,7 @@ struct Message {
   std::string Caption, Text;
 };
 
-// The JPEG kind registered for the whole run, as the program's entry does.
-class JpegKind : public testing::Environment {
- public:
-  void SetUp() override { module_ = std::make_unique<TJpegModule>(); }
-  void TearDown() override { module_.reset(); }
-
- private:
-  std::unique_ptr<TJpegModule> module_;
-};
-const auto* const kJpegKind = testing::AddGlobalTestEnvironment(new JpegKind);  // owned by gtest
+const auto* const kJpegKind = testing::AddGlobalTestEnvironment(new JpegKindEnvironment);  // owned by gtest
 
 // Which of the five JPEG controls are enabled.
 struct Enabled {

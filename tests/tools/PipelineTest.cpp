@@ -11,24 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "jpeg/JpegModule.h"
 #include "platform/vcl/Application.h"
 #include "test1/Form1.h"
+#include "tests/JpegKindEnvironment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The JPEG kind registered for the whole run, as the program's entry does.
-class JpegKind : public testing::Environment {
- public:
-  void SetUp() override { module_ = std::make_unique<TJpegModule>(); }
-  void TearDown() override { module_.reset(); }
-
- private:
-  std::unique_ptr<TJpegModule> module_;
-};
-const auto* const kJpegKind = testing::AddGlobalTestEnvironment(new JpegKind);  // owned by gtest
+const auto* const kJpegKind = testing::AddGlobalTestEnvironment(new JpegKindEnvironment);  // owned by gtest
 
 struct PipelineCase {
   const char* name;
