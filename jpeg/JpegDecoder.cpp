@@ -14,16 +14,6 @@ namespace {
 
 constexpr int kDesiredColors = 236;
 
-// Components of the library's output (before quantisation) for an output colour space.
-int OutputComponents(J_COLOR_SPACE space) {
-  switch (space) {
-    case JCS_GRAYSCALE: return 1;
-    case JCS_CMYK:
-    case JCS_YCCK: return 4;
-    default: return 3;
-  }
-}
-
 // Rows of the colour map that hold red, green and blue for a 3-component output.
 struct ColorRows {
   int red, green, blue;
@@ -116,20 +106,24 @@ void JpegDecoder::SetParameters() {
   d.scale_denom = 1u << static_cast<unsigned>(image_.scale_);
   d.do_block_smoothing = image_.blockSmoothing_ ? TRUE : FALSE;
 
-  const bool fourComponents = d.out_color_space == JCS_CMYK;
-  if (fourComponents) {
-    // The library does not convert four components to colour or grey: it delivers CMYK
-    // and the program converts each row, or quantises the CMYK output to a palette.
-    if (image_.greyOutput_)
-      ctx_.Conversion = JpegRowConversion::CmykToGrey;
-    else if (image_.pixelFormat_ == TJPEGPixelFormat::jf24Bit)
-      ctx_.Conversion = JpegRowConversion::CmykToBgr;
-  } else if (image_.greyOutput_) {
-    d.out_color_space = JCS_GRAYSCALE;
+  switch (d.out_color_space) {  // the library's choice for the file's components
+    case JCS_GRAYSCALE:
+      break;
+    case JCS_CMYK:
+      // The library does not convert four components to colour or grey: it delivers CMYK
+      // and the program converts each row, or quantises the CMYK output to a palette.
+      if (image_.greyOutput_)
+        ctx_.Conversion = JpegRowConversion::CmykToGrey;
+      else if (image_.pixelFormat_ == TJPEGPixelFormat::jf24Bit)
+        ctx_.Conversion = JpegRowConversion::CmykToBgr;
+      break;
+    default:
+      // Colour, and frames of components that no colour space names (two, or five to ten):
+      // ask for what the bitmap takes, blue, green, red or grey; the library converts, or
+      // refuses with its own error when it cannot.
+      d.out_color_space = image_.greyOutput_ ? JCS_GRAYSCALE : JCS_EXT_BGR;
+      break;
   }
-  // 24-bit output lands in the bitmap as blue, green, red.
-  if (d.out_color_space == JCS_RGB) d.out_color_space = JCS_EXT_BGR;
-
   if ((image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit || d.out_color_space == JCS_GRAYSCALE) &&
       ctx_.Conversion == JpegRowConversion::None) {
     d.quantize_colors = TRUE;
@@ -157,6 +151,18 @@ void JpegDecoder::SetParameters() {
 bool JpegDecoder::EightBitOutput() const {
   return image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit || ctx_.Decompressor.out_color_space == JCS_GRAYSCALE ||
          ctx_.Conversion == JpegRowConversion::CmykToGrey;
+}
+
+void JpegDecoder::CheckOutputComponents() const {
+  const jpeg_decompress_struct& d = ctx_.Decompressor;
+  int wanted = 3;
+  if (ctx_.Conversion != JpegRowConversion::None)
+    wanted = 4;
+  else if (d.quantize_colors || d.out_color_space == JCS_GRAYSCALE)
+    wanted = 1;
+  // Every row is written straight into a bitmap row of `wanted` bytes a pixel: a library that
+  // delivered anything else would write past the row, or leave part of it unwritten.
+  if (d.output_components != wanted) throw EJPEG(JERR_CONVERSION_NOTIMPL);
 }
 
 void JpegDecoder::ComputeScaledSize(TJPEGImage& image) {
@@ -295,7 +301,7 @@ void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
     // A held palette can be the colour map of a colour output only; a grey or converted
     // output keeps its own levels.
     const bool colourMap = image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit &&
-                           OutputComponents(d.out_color_space) == 3 && ctx_.Conversion == JpegRowConversion::None;
+                           d.out_color_space == JCS_EXT_BGR;
     if (colourMap) {
       ColorMapFromPalette(image_.heldPalette_);
       bitmap.SetPalette(gdi::CopyPalette(image_.heldPalette_));
@@ -305,6 +311,7 @@ void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
     }
   }
   Guarded([&] { jpeg_start_decompress(&d); });
+  CheckOutputComponents();
   if (ctx_.Conversion == JpegRowConversion::CmykToGrey) {
     bitmap.SetPalette(PaletteFromColorMap());
     image_.SetPaletteDirty(true);

@@ -66,6 +66,8 @@ class JpegDecoder {
   void Release();
   void SetParameters();
   bool EightBitOutput() const;
+  // Refuses an output whose pixels are not the size the rows are made for.
+  void CheckOutputComponents() const;
   void DecodeRows(TBitmap& bitmap, bool& buildOwnPalette);
   void RunPassLoop(TBitmap& bitmap, bool buildOwnPalette);
   void ReadRows(TBitmap& bitmap);
