@@ -258,6 +258,13 @@ void JpegDecoder::ReadRows(TBitmap& bitmap) {
   }
 }
 
+int JpegDecoder::ConsumeInput() {
+  int reached = 0;
+  Guarded([&] { reached = jpeg_consume_input(&ctx_.Decompressor); });
+  CheckScanCount(ctx_.Decompressor);
+  return reached;
+}
+
 void JpegDecoder::RunPassLoop(TBitmap& bitmap, bool buildOwnPalette) {
   jpeg_decompress_struct& d = ctx_.Decompressor;
   // Keeping two-pass quantisation possible makes the library turn ordered dithering into
@@ -265,14 +272,10 @@ void JpegDecoder::RunPassLoop(TBitmap& bitmap, bool buildOwnPalette) {
   // diffusion made each one several times slower).
   d.dither_mode = JDITHER_ORDERED;
   for (int passes = 0;; ++passes) {
-    int reached = 0;
-    Guarded([&] { reached = jpeg_consume_input(&d); });
-    if (reached == JPEG_REACHED_EOI) break;
+    if (ConsumeInput() == JPEG_REACHED_EOI) break;
     if (passes == kMaxInterimPasses) {
-      Guarded([&] {
-        while (jpeg_consume_input(&d) != JPEG_REACHED_EOI) {
-        }
-      });
+      while (ConsumeInput() != JPEG_REACHED_EOI) {
+      }
       break;
     }
     Guarded([&] { jpeg_start_output(&d, d.input_scan_number); });

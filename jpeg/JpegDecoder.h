@@ -11,6 +11,7 @@
 #include "jpeg/JPEGData.h"
 #include "jpeg/JpegErrors.h"
 #include "jpeg/JpegProgress.h"
+#include "jpeg/ScanLimit.h"
 #include "platform/gdi/Palette.h"
 
 class TBitmap;
@@ -34,10 +35,10 @@ struct DecoderContext {
 // hostile file gets an error rather than an unbounded allocation.
 inline constexpr long kJpegMaxMemory = 1L << 30;
 
-// Pass-by-pass display shows at most this many interim passes; the scans of a file that has
-// more are read without a pass of their own, so that a file of thousands of tiny scans costs
-// no more than this many passes over the picture.
-inline constexpr int kMaxInterimPasses = 64;
+// Pass-by-pass display shows at most this many interim passes; the later scans of a file that
+// has more are read without a pass of their own.  Encoders write about ten scans; past twenty
+// a pass hardly changes what is on screen, and each costs a full pass over the picture.
+inline constexpr int kMaxInterimPasses = 20;
 
 // One decompressor for one image's bytes and settings, header read; released at the end of
 // its scope, on every path.
@@ -70,6 +71,8 @@ class JpegDecoder {
   void CheckOutputComponents() const;
   void DecodeRows(TBitmap& bitmap, bool& buildOwnPalette);
   void RunPassLoop(TBitmap& bitmap, bool buildOwnPalette);
+  // jpeg_consume_input, refusing a file once it has begun a scan past the limit.
+  int ConsumeInput();
   void ReadRows(TBitmap& bitmap);
   template <class F>
   void Guarded(F&& f) {

@@ -4,6 +4,7 @@
 
 #include "jpeg/JPEGImage.h"
 #include "jpeg/JpegErrors.h"
+#include "jpeg/ScanLimit.h"
 #include "platform/rtl/TickCount.h"
 
 ProgressStepResult ProgressStep(j_common_ptr Common, ProgressRecord& Record, uint32_t Now) {
@@ -48,12 +49,15 @@ void ProgressHook(j_common_ptr Common) {
   if (!Common->progress) return;
   auto& record = *reinterpret_cast<ProgressRecord*>(Common->progress);
   if (!record.Instance) return;
-  const ProgressStepResult step = ProgressStep(Common, record, rtl::GetTickCount());
-  if (!step.Report) return;
   bool failed = false;
   try {
-    record.Instance->ReportProgress(record.Instance, TProgressStage::Running, step.Percent, step.RedrawNow, step.R,
-                                    std::string());
+    // The library calls the monitor before each step of the input it absorbs: a file of too
+    // many scans is stopped at the first step of the scan past the limit.
+    if (Common->is_decompressor) CheckScanCount(*reinterpret_cast<const jpeg_decompress_struct*>(Common));
+    const ProgressStepResult step = ProgressStep(Common, record, rtl::GetTickCount());
+    if (step.Report)
+      record.Instance->ReportProgress(record.Instance, TProgressStage::Running, step.Percent, step.RedrawNow, step.R,
+                                      std::string());
   } catch (...) {
     KeepCurrentException(Common);
     failed = true;

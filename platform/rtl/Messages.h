@@ -42,6 +42,7 @@ inline constexpr const char* SVBitmaps = "Bitmaps";
 inline constexpr const char* SJPEGError = "Erreur JPEG #%d";
 inline constexpr const char* SJPEGImageFile = "Fichier image JPEG";
 inline constexpr const char* SChangeJPGSize = "Impossible de modifier la taille d'une image JPEG";
+inline constexpr const char* SJPEGTooManyScans = "Image JPEG progressive refusée : plus de %d passes";
 inline constexpr const char* SJPEGChangeWhileDecoding = "Impossible de modifier une image JPEG pendant son décodage";
 
 // Settings

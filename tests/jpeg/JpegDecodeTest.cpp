@@ -259,12 +259,15 @@ TEST_F(DecodeTest, ABaselineFileWithProgressiveDisplayDecodesInOnePass) {
 }
 
 TEST_F(DecodeTest, AFileOfMoreScansThanInterimPassesEndsWithTheWholePicture) {
-  // A hundred scans: the interim passes stop before the last scans, which are still read.
-  auto shown = LoadImage(Fixture("many-scans-96x64.jpg"));
+  // 64 scans, one coefficient each: the interim passes stop before the last scans, which are
+  // still read.
+  const std::string path = Sample("jpegsuite/progressive_huffman/32x32x8_grayscale_spectral_all.jpg");
+  REQUIRE_FILE(path);
+  auto shown = LoadImage(path);
   shown->SetProgressiveDisplay(true);
-  auto plain = LoadImage(Fixture("many-scans-96x64.jpg"));
+  auto plain = LoadImage(path);
   EXPECT_EQ(BitmapRows(*shown->Bitmap()), BitmapRows(*plain->Bitmap()));
-  EXPECT_EQ(shown->DecodedBitmap()->Width(), 96);
+  EXPECT_EQ(shown->DecodedBitmap()->Width(), 32);
 }
 
 // Four-component files are converted, not refused.

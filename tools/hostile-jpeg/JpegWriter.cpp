@@ -79,6 +79,28 @@ std::vector<uint8_t> Run(const Frame& f, const std::vector<jpeg_scan_info>* scan
   return out;
 }
 
+bool Transcode(const std::vector<uint8_t>& file, const std::vector<jpeg_scan_info>* scans, jpeg_decompress_struct& d,
+               jpeg_compress_struct& c, WriterError& err, unsigned char*& buffer, unsigned long& size) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&d);
+  jpeg_create_compress(&c);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&d);
+  jpeg_mem_dest(&c, &buffer, &size);
+  jpeg_copy_critical_parameters(&d, &c);
+  if (scans) {
+    c.scan_info = scans->data();
+    c.num_scans = static_cast<int>(scans->size());
+  } else {
+    jpeg_simple_progression(&c);
+  }
+  jpeg_write_coefficients(&c, coefficients);
+  jpeg_finish_compress(&c);
+  jpeg_finish_decompress(&d);
+  return true;
+}
+
 // Marker segments and entropy-coded data of a file: calls visit(marker, start) for every
 // marker, start being the offset of its 0xFF; answers the offset of the end-of-image marker
 // (or the size when there is none).
@@ -135,6 +157,24 @@ std::vector<uint8_t> Encode(const Frame& frame) { return Run(frame, nullptr); }
 
 std::vector<uint8_t> Encode(const Frame& frame, const std::vector<jpeg_scan_info>& scans) {
   return Run(frame, &scans);
+}
+
+std::vector<uint8_t> Reencode(const std::vector<uint8_t>& file, const std::vector<jpeg_scan_info>* scans) {
+  WriterError err;
+  jpeg_decompress_struct d{};
+  jpeg_compress_struct c{};
+  d.err = c.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = LeaveWriter;
+  err.mgr.emit_message = Silent;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool ok = Transcode(file, scans, d, c, err, buffer, size);
+  jpeg_destroy_compress(&c);
+  jpeg_destroy_decompress(&d);
+  std::vector<uint8_t> out;
+  if (ok && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return out;
 }
 
 std::vector<jpeg_scan_info> FinestProgression(int components, size_t count) {

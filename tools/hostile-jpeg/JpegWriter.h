@@ -32,6 +32,11 @@ std::vector<uint8_t> Encode(const Frame& frame);
 // Encodes progressively with the given scan script.
 std::vector<uint8_t> Encode(const Frame& frame, const std::vector<jpeg_scan_info>& scans);
 
+// The same coefficients written again, losslessly, as a progressive file: with the given scan
+// script, or the library's simple progression when there is none.  Answers nothing when the
+// library refuses.
+std::vector<uint8_t> Reencode(const std::vector<uint8_t>& file, const std::vector<jpeg_scan_info>* scans);
+
 // A valid progression of about as many scans as the compressor allows: the DC coefficients
 // whole, then every AC coefficient of every component alone, sent first at its coarsest bit
 // and then refined one bit at a time.  Its first `count` scans (at least the DC ones, which
