@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jpeg/JPEGImage.h"
+#include "jpeg/JpegMemory.h"
 #include "jpeg/StreamSource.h"
 #include "picture/Bitmap.h"
 
@@ -75,7 +76,6 @@ JpegDecoder::JpegDecoder(TJPEGImage& image) : image_(image), data_(image.data_) 
     throw;
   }
   try {
-    d.mem->max_memory_to_use = kJpegMaxMemory;
     ctx_.Progress.Manager.progress_monitor = ProgressHook;
     ctx_.Progress.Instance = &image;
     d.progress = &ctx_.Progress.Manager;
@@ -151,6 +151,13 @@ void JpegDecoder::SetParameters() {
 bool JpegDecoder::EightBitOutput() const {
   return image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit || ctx_.Decompressor.out_color_space == JCS_GRAYSCALE ||
          ctx_.Conversion == JpegRowConversion::CmykToGrey;
+}
+
+void JpegDecoder::LimitMemory() {
+  jpeg_decompress_struct& d = ctx_.Decompressor;
+  Guarded([&] { jpeg_calc_output_dimensions(&d); });
+  const uint64_t bitmapBytes = uint64_t{d.output_width} * d.output_height * (EightBitOutput() ? 1 : 3);
+  d.mem->max_memory_to_use = JpegMemoryLimit(MemoryFigures::Current(), bitmapBytes);
 }
 
 void JpegDecoder::CheckOutputComponents() const {
@@ -313,6 +320,7 @@ void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
       image_.heldPalette_.reset();
     }
   }
+  LimitMemory();
   Guarded([&] { jpeg_start_decompress(&d); });
   CheckOutputComponents();
   if (ctx_.Conversion == JpegRowConversion::CmykToGrey) {

@@ -31,10 +31,6 @@ struct DecoderContext {
   JSAMPARRAY ConversionRow = nullptr;  // from the image pool, for converted rows
 };
 
-// The library's working memory is limited to what a picture's size can justify, so that a
-// hostile file gets an error rather than an unbounded allocation.
-inline constexpr long kJpegMaxMemory = 1L << 30;
-
 // Pass-by-pass display shows at most this many interim passes; the later scans of a file that
 // has more are read without a pass of their own.  Encoders write about ten scans; past twenty
 // a pass hardly changes what is on screen, and each costs a full pass over the picture.
@@ -67,6 +63,8 @@ class JpegDecoder {
   void Release();
   void SetParameters();
   bool EightBitOutput() const;
+  // Lets the library take what the machine can give, less the bitmap to be filled.
+  void LimitMemory();
   // Refuses an output whose pixels are not the size the rows are made for.
   void CheckOutputComponents() const;
   void DecodeRows(TBitmap& bitmap, bool& buildOwnPalette);

@@ -1,5 +1,7 @@
 #include "jpeg/JpegErrors.h"
 
+#include <jerror.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -43,6 +45,8 @@ JpegErrorState::JpegErrorState() : Manager(JpegErrorManager), Jump{} {}
 
 void JpegErrorState::Raise() {
   if (Pending) std::rethrow_exception(std::exchange(Pending, nullptr));
+  // Memory the machine cannot give is reported as the pixel stores report it.
+  if (Manager.msg_code == JERR_OUT_OF_MEMORY || Manager.msg_code == JERR_NO_BACKING_STORE) throw EOutOfResources();
   throw EJPEG(Manager.msg_code);
 }
 

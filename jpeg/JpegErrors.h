@@ -33,7 +33,8 @@ struct JpegErrorState {
   JpegErrorState(const JpegErrorState&) = delete;
   JpegErrorState& operator=(const JpegErrorState&) = delete;
 
-  // Raises what ended the last guarded step: the kept exception, else EJPEG(msg_code).
+  // Raises what ended the last guarded step: the kept exception, else EOutOfResources for
+  // memory the library could not have, else EJPEG(msg_code).
   [[noreturn]] void Raise();
 };
 

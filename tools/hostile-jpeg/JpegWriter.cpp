@@ -218,6 +218,20 @@ std::vector<uint8_t> RepeatLastScan(const std::vector<uint8_t>& file, size_t tim
   return out;
 }
 
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, uint16_t width, uint16_t height) {
+  size_t frame = 0;
+  WalkMarkers(file, [&](uint8_t marker, size_t at) {
+    if (!frame && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) frame = at;
+  });
+  // FF Cn, length (2), precision (1), height (2), width (2), big-endian.
+  if (frame == 0 || frame + 9 > file.size()) return file;
+  file[frame + 5] = static_cast<uint8_t>(height >> 8);
+  file[frame + 6] = static_cast<uint8_t>(height);
+  file[frame + 7] = static_cast<uint8_t>(width >> 8);
+  file[frame + 8] = static_cast<uint8_t>(width);
+  return file;
+}
+
 size_t CountScans(const std::vector<uint8_t>& file) {
   size_t scans = 0;
   WalkMarkers(file, [&](uint8_t marker, size_t) {

@@ -48,6 +48,10 @@ std::vector<jpeg_scan_info> FinestProgression(int components, size_t count);
 // bogus progression that the library only warns about.
 std::vector<uint8_t> RepeatLastScan(const std::vector<uint8_t>& file, size_t times);
 
+// The file with its frame header claiming another size (the scans stay those of the picture
+// encoded: the rest of the claimed picture is missing, as in a file cut short).
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, uint16_t width, uint16_t height);
+
 // Progressive scans found in a file: start-of-scan markers outside entropy-coded data.
 size_t CountScans(const std::vector<uint8_t>& file);
 

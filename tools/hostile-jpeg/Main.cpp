@@ -20,24 +20,6 @@ bool Write(const std::string& folder, const std::string& name, const std::vector
   return static_cast<bool>(out);
 }
 
-// A progressive frame header claiming a picture far beyond any machine's memory, followed by
-// the first scan of a small picture: the library needs its whole-picture coefficient buffer
-// before it reads a scan.
-std::vector<uint8_t> HugeProgressiveHeader() {
-  hostile::Frame f;
-  f.width = 16;
-  f.height = 16;
-  f.progressive = true;
-  std::vector<uint8_t> file = hostile::Encode(f);
-  for (size_t i = 2; i + 9 < file.size(); ++i)
-    if (file[i] == 0xFF && file[i + 1] == 0xC2) {
-      file[i + 5] = file[i + 7] = 0xEA;  // 60000 = 0xEA60, height then width
-      file[i + 6] = file[i + 8] = 0x60;
-      break;
-    }
-  return file;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +70,13 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> refined = hostile::Encode(flat, {dc, acFirst, acRefine});
   ok &= Write(folder, "jpeg-repeated-scan-3000.jpg", hostile::RepeatLastScan(refined, 2997));
 
-  ok &= Write(folder, "jpeg-progressive-60000x60000.jpg", HugeProgressiveHeader());
+  // A progressive frame claiming a picture beyond any machine's memory, followed by the scans
+  // of a small one: the library needs its whole-picture coefficient buffer before it reads a
+  // scan.
+  hostile::Frame small;
+  small.width = 16;
+  small.height = 16;
+  small.progressive = true;
+  ok &= Write(folder, "jpeg-progressive-60000x60000.jpg", hostile::WithFrameSize(hostile::Encode(small), 60000, 60000));
   return ok ? 0 : 1;
 }
