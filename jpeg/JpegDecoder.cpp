@@ -23,27 +23,6 @@ ColorRows RowsOf(J_COLOR_SPACE space) {
   return space == JCS_EXT_BGR ? ColorRows{2, 1, 0} : ColorRows{0, 1, 2};
 }
 
-// Adobe's CMYK as stored in JPEG files is inverted: 255 is no ink.
-inline uint8_t InkToLight(unsigned inverted, unsigned k) { return static_cast<uint8_t>((inverted * k + 127) / 255); }
-
-inline uint8_t GreyIndex(unsigned r, unsigned g, unsigned b) {
-  const unsigned y = (r * 77 + g * 150 + b * 29 + 128) >> 8;
-  return static_cast<uint8_t>((y * (kDesiredColors - 1) + 127) / 255);
-}
-
-void CmykRowToBgr(const JSAMPLE* in, uint8_t* out, JDIMENSION width) {
-  for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
-    out[0] = InkToLight(in[2], in[3]);
-    out[1] = InkToLight(in[1], in[3]);
-    out[2] = InkToLight(in[0], in[3]);
-  }
-}
-
-void CmykRowToGrey(const JSAMPLE* in, uint8_t* out, JDIMENSION width) {
-  for (JDIMENSION x = 0; x < width; ++x, in += 4)
-    out[x] = GreyIndex(InkToLight(in[0], in[3]), InkToLight(in[1], in[3]), InkToLight(in[2], in[3]));
-}
-
 // Counts this image as decoding for as long as the scope lives.
 class DecodingScope {
  public:
@@ -57,10 +36,6 @@ class DecodingScope {
 };
 
 }  // namespace
-
-uint8_t ConvertedGreyLevel(int index) {
-  return static_cast<uint8_t>((index * 255 + (kDesiredColors - 1) / 2) / (kDesiredColors - 1));
-}
 
 JpegDecoder::JpegDecoder(TJPEGImage& image) : image_(image), data_(image.data_) {
   jpeg_decompress_struct& d = ctx_.Decompressor;
@@ -110,12 +85,14 @@ void JpegDecoder::SetParameters() {
     case JCS_GRAYSCALE:
       break;
     case JCS_CMYK:
-      // The library does not convert four components to colour or grey: it delivers CMYK
-      // and the program converts each row, or quantises the CMYK output to a palette.
+      // The library does not convert four components to colour or grey, and quantises them
+      // only as ink: it delivers CMYK and the program converts each row.
       if (image_.greyOutput_)
         ctx_.Conversion = JpegRowConversion::CmykToGrey;
       else if (image_.pixelFormat_ == TJPEGPixelFormat::jf24Bit)
         ctx_.Conversion = JpegRowConversion::CmykToBgr;
+      else
+        ctx_.Conversion = JpegRowConversion::CmykToPalette;
       break;
     default:
       // Colour, and frames of components that no colour space names (two, or five to ten):
@@ -150,14 +127,21 @@ void JpegDecoder::SetParameters() {
 
 bool JpegDecoder::EightBitOutput() const {
   return image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit || ctx_.Decompressor.out_color_space == JCS_GRAYSCALE ||
-         ctx_.Conversion == JpegRowConversion::CmykToGrey;
+         ctx_.Conversion == JpegRowConversion::CmykToGrey || ctx_.Conversion == JpegRowConversion::CmykToPalette;
 }
 
-void JpegDecoder::LimitMemory() {
+void JpegDecoder::PrepareOutput() {
   jpeg_decompress_struct& d = ctx_.Decompressor;
   Guarded([&] { jpeg_calc_output_dimensions(&d); });
-  const uint64_t bitmapBytes = uint64_t{d.output_width} * d.output_height * (EightBitOutput() ? 1 : 3);
-  d.mem->max_memory_to_use = JpegMemoryLimit(MemoryFigures::Current(), bitmapBytes);
+  const uint64_t width = d.output_width, height = d.output_height;
+  uint64_t reserved = width * height * (EightBitOutput() ? 1 : 3);
+  if (ctx_.Conversion != JpegRowConversion::None) {
+    const bool mapsToHeld = image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit;
+    ctx_.Cmyk = std::make_unique<CmykRows>(ctx_.Conversion, static_cast<size_t>(width), static_cast<size_t>(height),
+                                           ctx_.SavedTwoPassQuantize, mapsToHeld ? image_.heldPalette_ : nullptr);
+    if (ctx_.Cmyk->ChoosesFinalPalette()) reserved += CmykRows::KeptBytes(width, height);
+  }
+  d.mem->max_memory_to_use = JpegMemoryLimit(MemoryFigures::Current(), reserved);
 }
 
 void JpegDecoder::CheckOutputComponents() const {
@@ -185,13 +169,6 @@ void JpegDecoder::ComputeScaledSize(TJPEGImage& image) {
 gdi::HPALETTE JpegDecoder::PaletteFromColorMap() {
   jpeg_decompress_struct& d = ctx_.Decompressor;
   std::vector<gdi::PaletteEntry> entries;
-  if (ctx_.Conversion == JpegRowConversion::CmykToGrey) {
-    for (int i = 0; i < kDesiredColors; ++i) {
-      const uint8_t v = ConvertedGreyLevel(i);
-      entries.push_back({v, v, v, 0});
-    }
-    return gdi::CreatePalette(std::move(entries));
-  }
   if (!d.colormap) return nullptr;
   const int n = std::min(d.actual_number_of_colors, 256);
   entries.reserve(static_cast<size_t>(n));
@@ -199,11 +176,6 @@ gdi::HPALETTE JpegDecoder::PaletteFromColorMap() {
     gdi::PaletteEntry e;
     if (d.out_color_space == JCS_GRAYSCALE) {
       e.red = e.green = e.blue = d.colormap[0][i];
-    } else if (d.out_color_space == JCS_CMYK) {
-      const unsigned k = d.colormap[3][i];
-      e.red = InkToLight(d.colormap[0][i], k);
-      e.green = InkToLight(d.colormap[1][i], k);
-      e.blue = InkToLight(d.colormap[2][i], k);
     } else {
       const ColorRows rows = RowsOf(d.out_color_space);
       e.red = d.colormap[rows.red][i];
@@ -232,35 +204,52 @@ void JpegDecoder::ColorMapFromPalette(const gdi::HPALETTE& palette) {
   d.actual_number_of_colors = static_cast<int>(n);
 }
 
-void JpegDecoder::ReadRows(TBitmap& bitmap) {
-  jpeg_decompress_struct& d = ctx_.Decompressor;
-  if (ctx_.Conversion == JpegRowConversion::None) {
-    Guarded([&] {
-      while (d.output_scanline < d.output_height) {
-        const auto y = static_cast<int32_t>(d.output_scanline);
-        JSAMPROW row = bitmap.RowToOverwrite(y);
-        if (jpeg_read_scanlines(&d, &row, 1) != 1) break;
-        bitmap.RowOverwritten(y);
-      }
-    });
+void JpegDecoder::ReadRows(TBitmap& bitmap, bool finalPass) {
+  if (ctx_.Cmyk) {
+    ReadConvertedRows(bitmap, finalPass);
     return;
   }
+  jpeg_decompress_struct& d = ctx_.Decompressor;
+  Guarded([&] {
+    while (d.output_scanline < d.output_height) {
+      const auto y = static_cast<int32_t>(d.output_scanline);
+      JSAMPROW row = bitmap.RowToOverwrite(y);
+      if (jpeg_read_scanlines(&d, &row, 1) != 1) break;
+      bitmap.RowOverwritten(y);
+    }
+  });
+}
+
+void JpegDecoder::ReadConvertedRows(TBitmap& bitmap, bool finalPass) {
+  jpeg_decompress_struct& d = ctx_.Decompressor;
+  CmykRows& cmyk = *ctx_.Cmyk;
   if (!ctx_.ConversionRow)
     Guarded([&] {
       ctx_.ConversionRow = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE,
                                                   d.output_width * 4, 1);
     });
-  const bool grey = ctx_.Conversion == JpegRowConversion::CmykToGrey;
+  auto readRow = [&] {
+    JDIMENSION got = 0;
+    Guarded([&] { got = jpeg_read_scanlines(&d, ctx_.ConversionRow, 1); });
+    return got == 1;
+  };
+  if (finalPass && cmyk.ChoosesFinalPalette()) {
+    // Best quality at 8 bits: the whole picture first, then its own colours, as the library
+    // does for colour files.
+    while (d.output_scanline < d.output_height && readRow()) cmyk.KeepRow(ctx_.ConversionRow[0]);
+    bitmap.SetPalette(cmyk.ChoosePalette());
+    image_.SetPaletteDirty(true);
+    for (size_t y = 0; y < cmyk.KeptRows(); ++y) {
+      cmyk.MapKeptRow(y, bitmap.RowToOverwrite(static_cast<int32_t>(y)));
+      bitmap.RowOverwritten(static_cast<int32_t>(y));
+    }
+    return;
+  }
   while (d.output_scanline < d.output_height) {
     const auto y = static_cast<int32_t>(d.output_scanline);
     uint8_t* target = bitmap.RowToOverwrite(y);
-    JDIMENSION got = 0;
-    Guarded([&] { got = jpeg_read_scanlines(&d, ctx_.ConversionRow, 1); });
-    if (got != 1) break;
-    if (grey)
-      CmykRowToGrey(ctx_.ConversionRow[0], target, d.output_width);
-    else
-      CmykRowToBgr(ctx_.ConversionRow[0], target, d.output_width);
+    if (!readRow()) break;
+    cmyk.ConvertRow(ctx_.ConversionRow[0], target, static_cast<size_t>(y));
     bitmap.RowOverwritten(y);
   }
 }
@@ -291,7 +280,7 @@ void JpegDecoder::RunPassLoop(TBitmap& bitmap, bool buildOwnPalette) {
       bitmap.SetPalette(PaletteFromColorMap());
       image_.SetPaletteDirty(true);
     }
-    ReadRows(bitmap);
+    ReadRows(bitmap, false);
     Guarded([&] { jpeg_finish_output(&d); });
   }
   // The final pass at the requested quality.
@@ -308,24 +297,26 @@ void JpegDecoder::RunPassLoop(TBitmap& bitmap, bool buildOwnPalette) {
 void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
   jpeg_decompress_struct& d = ctx_.Decompressor;
   if (image_.heldPalette_) {
-    // A held palette can be the colour map of a colour output only; a grey or converted
-    // output keeps its own levels.
-    const bool colourMap = image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit &&
-                           d.out_color_space == JCS_EXT_BGR;
-    if (colourMap) {
+    // At 8 bits a colour output gets the held palette as the library's colour map, and
+    // converted four-component rows are mapped to it; a grey output keeps its own levels.
+    if (image_.pixelFormat_ == TJPEGPixelFormat::jf8Bit && d.out_color_space == JCS_EXT_BGR) {
       ColorMapFromPalette(image_.heldPalette_);
       bitmap.SetPalette(gdi::CopyPalette(image_.heldPalette_));
       buildOwnPalette = false;
+    } else if (ctx_.Conversion == JpegRowConversion::CmykToPalette) {
+      buildOwnPalette = false;  // the rows are mapped to it (its copy is the first palette)
     } else if (image_.pixelFormat_ == TJPEGPixelFormat::jf24Bit) {
       image_.heldPalette_.reset();
     }
   }
-  LimitMemory();
+  PrepareOutput();
   Guarded([&] { jpeg_start_decompress(&d); });
   CheckOutputComponents();
-  if (ctx_.Conversion == JpegRowConversion::CmykToGrey) {
-    bitmap.SetPalette(PaletteFromColorMap());
-    image_.SetPaletteDirty(true);
+  if (ctx_.Cmyk) {
+    if (gdi::HPALETTE first = ctx_.Cmyk->FirstPalette()) {
+      bitmap.SetPalette(std::move(first));
+      if (buildOwnPalette) image_.SetPaletteDirty(true);
+    }
   }
   bitmap.SetWidth(static_cast<int32_t>(d.output_width));
   bitmap.SetHeight(static_cast<int32_t>(d.output_height));
@@ -334,7 +325,7 @@ void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
     bitmap.SetPalette(PaletteFromColorMap());
     image_.SetPaletteDirty(true);
   }
-  ReadRows(bitmap);
+  ReadRows(bitmap, true);
   Guarded([&] {
     if (d.buffered_image) jpeg_finish_output(&d);
     jpeg_finish_decompress(&d);

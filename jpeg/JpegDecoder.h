@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include <jpeglib.h>
 
+#include "jpeg/CmykRows.h"
 #include "jpeg/JPEGData.h"
 #include "jpeg/JpegErrors.h"
 #include "jpeg/JpegProgress.h"
@@ -17,9 +19,6 @@
 class TBitmap;
 class TJPEGImage;
 
-// Files whose output has four components (CMYK, YCCK) are converted by the program.
-enum class JpegRowConversion : uint8_t { None, CmykToBgr, CmykToGrey };
-
 struct DecoderContext {
   JpegErrorState ErrorManager;
   ProgressRecord Progress{};
@@ -27,8 +26,10 @@ struct DecoderContext {
   boolean SavedTwoPassQuantize = FALSE;
   J_DITHER_MODE SavedDitherMode = JDITHER_NONE;
   jpeg_decompress_struct Decompressor{};
+  // Files whose output has four components (CMYK, YCCK) are converted by the program.
   JpegRowConversion Conversion = JpegRowConversion::None;
   JSAMPARRAY ConversionRow = nullptr;  // from the image pool, for converted rows
+  std::unique_ptr<CmykRows> Cmyk;
 };
 
 // Pass-by-pass display shows at most this many interim passes; the later scans of a file that
@@ -54,7 +55,7 @@ class JpegDecoder {
   jpeg_decompress_struct& Decompressor() { return ctx_.Decompressor; }
   DecoderContext& Context() { return ctx_; }
 
-  // A palette of the library's colour map (or of the grey levels a converted grey output uses).
+  // A palette of the library's colour map.
   gdi::HPALETTE PaletteFromColorMap();
   // Hands the palette's entries to the library as its colour map.
   void ColorMapFromPalette(const gdi::HPALETTE& palette);
@@ -63,15 +64,18 @@ class JpegDecoder {
   void Release();
   void SetParameters();
   bool EightBitOutput() const;
-  // Lets the library take what the machine can give, less the bitmap to be filled.
-  void LimitMemory();
+  // Before the library starts: the conversion of four-component rows, and the library's
+  // memory: what the machine can give, less the bitmap and what the conversion keeps.
+  void PrepareOutput();
   // Refuses an output whose pixels are not the size the rows are made for.
   void CheckOutputComponents() const;
   void DecodeRows(TBitmap& bitmap, bool& buildOwnPalette);
   void RunPassLoop(TBitmap& bitmap, bool buildOwnPalette);
   // jpeg_consume_input, refusing a file once it has begun a scan past the limit.
   int ConsumeInput();
-  void ReadRows(TBitmap& bitmap);
+  // One output pass into the bitmap; the final one may choose the palette of converted rows.
+  void ReadRows(TBitmap& bitmap, bool finalPass);
+  void ReadConvertedRows(TBitmap& bitmap, bool finalPass);
   template <class F>
   void Guarded(F&& f) {
     JpegGuarded(ctx_.ErrorManager, f);
@@ -81,6 +85,3 @@ class JpegDecoder {
   TSharedRef<TJPEGData> data_;  // the bytes stay alive while the library reads them
   DecoderContext ctx_;
 };
-
-// The grey level a converted grey output gives index i of its 236-entry palette.
-uint8_t ConvertedGreyLevel(int index);

@@ -29,39 +29,48 @@ std::vector<jpeg_scan_info> OneScanPerComponent(int components) {
   return scans;
 }
 
+// What the compressor is given: samples of `components` bytes a pixel, in `in`, written as `stored`.
+struct Source {
+  const std::vector<uint8_t>& samples;
+  int width, height, components;
+  J_COLOR_SPACE in, stored;
+  bool progressive;
+  int quality;
+};
+
 // Everything touched after setjmp lives in the caller's frame.
-bool Compress(const Frame& f, const std::vector<jpeg_scan_info>* scans, const std::vector<uint8_t>& samples,
-              jpeg_compress_struct& c, WriterError& err, unsigned char*& buffer, unsigned long& size) {
+bool Compress(const Source& s, const std::vector<jpeg_scan_info>* scans, jpeg_compress_struct& c, WriterError& err,
+              unsigned char*& buffer, unsigned long& size) {
   if (setjmp(err.jump)) return false;
   jpeg_create_compress(&c);
   jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(f.width);
-  c.image_height = static_cast<JDIMENSION>(f.height);
-  c.input_components = f.components;
-  c.in_color_space = JCS_UNKNOWN;
+  c.image_width = static_cast<JDIMENSION>(s.width);
+  c.image_height = static_cast<JDIMENSION>(s.height);
+  c.input_components = s.components;
+  c.in_color_space = s.in;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, f.quality, TRUE);
+  if (s.stored != s.in) jpeg_set_colorspace(&c, s.stored);
+  jpeg_set_quality(&c, s.quality, TRUE);
   if (scans) {
     c.scan_info = scans->data();
     c.num_scans = static_cast<int>(scans->size());
-  } else if (f.progressive) {
+  } else if (s.progressive) {
     jpeg_simple_progression(&c);
   }
   jpeg_start_compress(&c, TRUE);
-  const size_t stride = static_cast<size_t>(f.width) * static_cast<size_t>(f.components);
+  const size_t stride = static_cast<size_t>(s.width) * static_cast<size_t>(s.components);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + stride * c.next_scanline);
+    JSAMPROW row = const_cast<JSAMPLE*>(s.samples.data() + stride * c.next_scanline);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
   return true;
 }
 
-std::vector<uint8_t> Run(const Frame& f, const std::vector<jpeg_scan_info>* scans) {
-  const std::vector<uint8_t> samples = Samples(f);
+std::vector<uint8_t> Run(const Source& s, const std::vector<jpeg_scan_info>* scans) {
   std::vector<jpeg_scan_info> sequential;
-  if (!scans && !f.progressive && f.components > MAX_COMPS_IN_SCAN) {
-    sequential = OneScanPerComponent(f.components);
+  if (!scans && !s.progressive && s.components > MAX_COMPS_IN_SCAN) {
+    sequential = OneScanPerComponent(s.components);
     scans = &sequential;
   }
   WriterError err;
@@ -71,12 +80,17 @@ std::vector<uint8_t> Run(const Frame& f, const std::vector<jpeg_scan_info>* scan
   err.mgr.emit_message = Silent;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
-  const bool ok = Compress(f, scans, samples, c, err, buffer, size);
+  const bool ok = Compress(s, scans, c, err, buffer, size);
   jpeg_destroy_compress(&c);
   std::vector<uint8_t> out;
   if (ok && buffer) out.assign(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+std::vector<uint8_t> RunFrame(const Frame& f, const std::vector<jpeg_scan_info>* scans) {
+  const std::vector<uint8_t> samples = Samples(f);
+  return Run({samples, f.width, f.height, f.components, JCS_UNKNOWN, JCS_UNKNOWN, f.progressive, f.quality}, scans);
 }
 
 bool Transcode(const std::vector<uint8_t>& file, const std::vector<jpeg_scan_info>* scans, jpeg_decompress_struct& d,
@@ -153,10 +167,27 @@ std::vector<uint8_t> Samples(const Frame& f) {
   return out;
 }
 
-std::vector<uint8_t> Encode(const Frame& frame) { return Run(frame, nullptr); }
+std::vector<uint8_t> Encode(const Frame& frame) { return RunFrame(frame, nullptr); }
 
 std::vector<uint8_t> Encode(const Frame& frame, const std::vector<jpeg_scan_info>& scans) {
-  return Run(frame, &scans);
+  return RunFrame(frame, &scans);
+}
+
+std::vector<uint8_t> EncodeColour(const std::vector<uint8_t>& rgb, int width, int height, bool progressive) {
+  return Run({rgb, width, height, 3, JCS_RGB, JCS_YCbCr, progressive, 92}, nullptr);
+}
+
+std::vector<uint8_t> EncodeInk(const std::vector<uint8_t>& rgb, int width, int height, bool ycck, bool progressive) {
+  std::vector<uint8_t> ink;
+  ink.reserve(rgb.size() / 3 * 4);
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    // Stored inverted, as Adobe's files have it: the black plate is the brightest channel,
+    // the others what is left of each under it.
+    const unsigned k = std::max({rgb[i], rgb[i + 1], rgb[i + 2]});
+    for (int c = 0; c < 3; ++c) ink.push_back(static_cast<uint8_t>(k ? (rgb[i + c] * 255u + k / 2) / k : 0));
+    ink.push_back(static_cast<uint8_t>(k));
+  }
+  return Run({ink, width, height, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, progressive, 92}, nullptr);
 }
 
 std::vector<uint8_t> Reencode(const std::vector<uint8_t>& file, const std::vector<jpeg_scan_info>* scans) {

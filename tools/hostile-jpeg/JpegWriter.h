@@ -32,6 +32,13 @@ std::vector<uint8_t> Encode(const Frame& frame);
 // Encodes progressively with the given scan script.
 std::vector<uint8_t> Encode(const Frame& frame, const std::vector<jpeg_scan_info>& scans);
 
+// A picture given as red, green, blue rows written as an ordinary colour file (YCbCr).
+std::vector<uint8_t> EncodeColour(const std::vector<uint8_t>& rgb, int width, int height, bool progressive);
+
+// The same picture written as a four-component file, CMYK or YCCK, as
+// Adobe's programs write them (inverted: 255 is no ink).
+std::vector<uint8_t> EncodeInk(const std::vector<uint8_t>& rgb, int width, int height, bool ycck, bool progressive);
+
 // The same coefficients written again, losslessly, as a progressive file: with the given scan
 // script, or the library's simple progression when there is none.  Answers nothing when the
 // library refuses.
