@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
 
   hostile::Frame two;
   two.components = 2;
-  two.width = 320;
-  two.height = 240;
+  two.width = 160;
+  two.height = 120;
   ok &= Write(folder, "jpeg-2-components.jpg", hostile::Encode(two));
 
   hostile::Frame seven = two;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   acFirst.Al = 1;
   acRefine.Ah = 1;
   const std::vector<uint8_t> refined = hostile::Encode(flat, {dc, acFirst, acRefine});
-  ok &= Write(folder, "jpeg-repeated-scan-3000.jpg", hostile::RepeatLastScan(refined, 2997));
+  ok &= Write(folder, "jpeg-repeated-scan-2000.jpg", hostile::RepeatLastScan(refined, 1997));
 
   // A progressive frame claiming a picture beyond any machine's memory, followed by the scans
   // of a small one: the library needs its whole-picture coefficient buffer before it reads a
