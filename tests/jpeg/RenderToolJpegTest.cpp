@@ -1,10 +1,14 @@
-// mirelune-render on JPEG pictures: the decoding options reach the JPEG image, and
-// --progress prints the reports of the decoding.
+// mirelune-render on JPEG pictures: the decoding options reach the JPEG image, --progress
+// prints the reports of the decoding, and the crafted hostile files end in the message the
+// application's box would show, in every setting.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <jerror.h>
 
 namespace {
 
@@ -54,6 +58,32 @@ TEST(RenderToolJpegTest, ARejectedFileIsTheJpegError) {
   const Result r = RunTool(Fixture("not-jpeg.jpg"));
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.out.rfind("Erreur JPEG #", 0), 0u) << r.out;
+}
+
+// What the viewer says of each crafted file, by the start of its name.
+std::string ExpectedMessage(const std::string& name) {
+  if (name.find("-components") != std::string::npos) return "Erreur JPEG #" + std::to_string(JERR_CONVERSION_NOTIMPL) + ".";
+  if (name.find("-scans") != std::string::npos || name.find("-scan-") != std::string::npos)
+    return "Image JPEG progressive refusée : plus de 64 passes.";
+  if (name.find("60000x60000") != std::string::npos) return "Ressources système insuffisantes.";
+  return "(no expectation for this file)";
+}
+
+TEST(RenderToolJpegTest, EveryHostileFileEndsInItsMessageInEverySetting) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MIRELUNE_TEST_DATA) + "/hostile")) {
+    if (entry.path().extension() != ".jpg") continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    for (const char* options : {"", "--pixel-format 8 --progressive --progress", "--grey --speed",
+                                "--scale 8 --progressive", "--scale 2 --pixel-format 8 --speed --progressive"}) {
+      const Result r = RunTool("'" + entry.path().string() + "' --view 320x240 " + options);
+      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << name << " " << options << ": " << r.out;
+      const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+      EXPECT_EQ(last, ExpectedMessage(name) + "\n") << name << " " << options;
+    }
+  }
+  EXPECT_GE(files, 6);
 }
 
 }  // namespace
