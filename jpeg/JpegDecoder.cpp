@@ -152,8 +152,11 @@ void JpegDecoder::CheckOutputComponents() const {
   else if (d.quantize_colors || d.out_color_space == JCS_GRAYSCALE)
     wanted = 1;
   // Every row is written straight into a bitmap row of `wanted` bytes a pixel: a library that
-  // delivered anything else would write past the row, or leave part of it unwritten.
-  if (d.output_components != wanted) throw EJPEG(JERR_CONVERSION_NOTIMPL);
+  // delivered anything else would write past the row, or leave part of it unwritten.  The
+  // palette is read from one colour-map row for grey, three for colour.
+  const int mapRows = d.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+  if (d.output_components != wanted || (d.quantize_colors && d.out_color_components != mapRows))
+    throw EJPEG(JERR_CONVERSION_NOTIMPL);
 }
 
 void JpegDecoder::ComputeScaledSize(TJPEGImage& image) {
