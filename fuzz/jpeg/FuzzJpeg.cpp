@@ -1,6 +1,7 @@
 // Loads the bytes as a JPEG image and decodes them as the viewer would, with settings taken
 // from the input's own last two bytes (which the library, reading up to the end-of-image
-// marker, mostly never sees), so that every combination can be reached:
+// marker, mostly never sees), so that every combination can be reached; each bit below is
+// the bit's difference from the marker's bytes FF D9:
 //   last byte:   bits 0-1 scale, 2 8-bit, 3 grey, 4 best speed, 5 pass by pass,
 //                6 a handler that reads each band it is told about and draws the image,
 //                7 a held palette (the library maps to given colours)
@@ -29,8 +30,10 @@ struct Settings {
   uint32_t clockStep;
 
   static Settings From(const uint8_t* data, size_t size) {
-    const uint8_t a = size > 0 ? data[size - 1] : 0;
-    const uint8_t b = size > 1 ? data[size - 2] : 0;
+    // Taken relative to the end-of-image marker (FF D9), so that a whole file decodes with
+    // the default settings and bytes after it choose others.
+    const uint8_t a = size > 0 ? data[size - 1] ^ 0xD9 : 0;
+    const uint8_t b = size > 1 ? data[size - 2] ^ 0xFF : 0;
     return {static_cast<TJPEGScale>(a & 3), (a & 4) != 0,  (a & 8) != 0,  (a & 16) != 0,
             (a & 32) != 0,                  (a & 64) != 0, (a & 128) != 0, b & 15,
             (b & 16) != 0,                  uint32_t{130} << ((b >> 5) & 3)};
