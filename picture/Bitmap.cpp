@@ -385,14 +385,13 @@ void TBitmap::SetPalette(gdi::HPALETTE Value) {
 }
 
 void TBitmap::LoadStream(TStream& Stream) {
-  const std::vector<uint8_t> bytes = ReadRest(Stream);
   Impl& m = *impl_;
-  if (bytes.empty()) {
+  if (Stream.Size() <= Stream.Position()) {
     m.Forget();
     m.palette = nullptr;
     return;
   }
-  TBitmapImage image = ReadBitmapFile(bytes);  // the bitmap is untouched when this raises
+  TBitmapImage image = ReadBitmapFile(Stream);  // the bitmap is untouched when this raises
   m.Forget();
   m.desc = image.Store->Header();
   m.hasDescription = true;
