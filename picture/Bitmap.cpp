@@ -398,7 +398,9 @@ void TBitmap::LoadStream(TStream& Stream) {
   m.deviceDependent = image.DeviceDependent;
   m.store = std::move(image.Store);
   m.palette = std::move(image.Palette);
-  if (m.palette) SetPaletteDirty(true);
+  // The palette as readers see it: one made on demand from the colour table of a picture
+  // of 8 bits or fewer counts too.
+  if (Palette()) SetPaletteDirty(true);
   NotifyChanged(this);
 }
 

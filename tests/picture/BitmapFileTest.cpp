@@ -317,6 +317,37 @@ TEST(BitmapReadTest, HighColourTableBecomesThePalette) {
   EXPECT_TRUE(b.PaletteDirty());
 }
 
+// A file whose picture has a palette marks it dirty, so that the view has it realised: a
+// colour table of its own at 8 bits or fewer, or one given beside true-colour pixels.
+struct PaletteCase {
+  const char* name;
+  uint16_t bitCount;
+  uint32_t colours;
+  bool dirty;
+};
+
+class BitmapPaletteTest : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(BitmapPaletteTest, LoadingMarksThePaletteDirtyWhenThereIsOne) {
+  const PaletteCase& c = GetParam();
+  BmpSpec s;
+  s.bitCount = c.bitCount;
+  s.clrUsed = c.colours;
+  s.colors.assign(c.colours, 0x336699);
+  s.pixels.assign(gdi::DibStride(2, c.bitCount) * 2, 0);
+  TBitmap b;
+  Load(b, BuildBmp(s));
+  EXPECT_EQ(b.PaletteDirty(), c.dirty);
+  EXPECT_EQ(b.Palette() != nullptr, c.dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BitmapPaletteTest,
+                         ::testing::Values(PaletteCase{"OneBit", 1, 2, true}, PaletteCase{"FourBits", 4, 16, true},
+                                           PaletteCase{"EightBits", 8, 256, true},
+                                           PaletteCase{"TrueColourWithATable", 24, 3, true},
+                                           PaletteCase{"TrueColour", 24, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Run-length data: runs, literals with padding, a delta, end of line and end of bitmap;
 // pixels never set stay black, and runs past the edge are cut.
 TEST(BitmapReadTest, RunLengthEightBits) {
