@@ -177,6 +177,14 @@ void TIcon::LoadStream(TStream& Stream) {
   NotifyChanged(this);
 }
 
+void TIcon::LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) {
+  throw EInvalidGraphic(msg::SIconToClipboard);
+}
+
+void TIcon::SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) {
+  throw EInvalidGraphic(msg::SIconToClipboard);
+}
+
 void TIcon::SaveStream(TStream& Stream) {
   Stream.WriteBuffer(impl_->bytes.data(), static_cast<int64_t>(impl_->bytes.size()));
 }

@@ -49,6 +49,8 @@ class TFakeGraphic : public TGraphic {
   gdi::HPALETTE Palette() override { return palette; }
   void LoadStream(TStream&) override {}
   void SaveStream(TStream&) override {}
+  void LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) override {}
+  void SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) override {}
 
   int32_t w = 0, h = 0;
   gdi::COLORREF color = gdi::RGB(200, 0, 0);
