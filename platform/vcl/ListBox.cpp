@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/rtl/Collation.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/QtBridge.h"
 
@@ -159,6 +160,18 @@ void TCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   Key = 0;
   if (target != itemIndex_) SelectByUser(target);
+}
+
+bool TCustomListBox::CharacterTyped(const std::string& text) {
+  const int count = items_.Count();
+  for (int step = 1; step <= count; ++step) {
+    const int i = (itemIndex_ + step) % count;  // from the first line when none is selected
+    if (rtl::SameTextFolded(rtl::FirstCharacter(items_.Strings(i)), text)) {
+      if (i != itemIndex_) SelectByUser(i);
+      break;
+    }
+  }
+  return true;
 }
 
 void TCustomListBox::HandleMouseDown(int x, int y, bool doubleClick) {

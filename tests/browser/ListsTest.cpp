@@ -217,6 +217,48 @@ TEST_F(BrowserTest, TheSelectedFilesPathJoinsTheFolderWithOneSeparator) {
                                               "files click " + folder + "/b.jpg", "files change"}));
 }
 
+// A typed character picks the next line starting with it, ignoring case (an accented
+// capital and its small letter alike, a letter without the accent not), and wraps round.
+TEST_F(BrowserTest, TypingACharacterPicksTheNextLineStartingWithIt) {
+  const std::string folder = tree.MakeDir("typed");
+  for (const char* name : {"Zèbre.jpg", "étoile.jpg", "eau.jpg", "Été.jpg", "apple.jpg", "banana.jpg"})
+    tree.MakeFile(std::string("typed/") + name);
+  tree.MakeDir("typed/Été");
+  tree.MakeDir("typed/Alpha");
+  Build(folder);
+  ASSERT_EQ(Lines(files->Items()),
+            (std::vector<std::string>{"apple.jpg", "banana.jpg", "eau.jpg", "Été.jpg", "étoile.jpg", "Zèbre.jpg"}));
+  files->SetFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), files->Widget());
+
+  const auto picked = [&](const char* character) {
+    events.clear();
+    TypeOnFocus(character);
+    return files->ItemIndex() < 0 ? std::string() : files->Items()[files->ItemIndex()];
+  };
+  EXPECT_EQ(picked("é"), "Été.jpg");
+  EXPECT_EQ(events, (std::vector<std::string>{"files click " + folder + "/Été.jpg", "files change"}));
+  EXPECT_EQ(picked("É"), "étoile.jpg");
+  EXPECT_EQ(picked("é"), "Été.jpg");  // round again
+  EXPECT_EQ(picked("e"), "eau.jpg");
+  EXPECT_EQ(picked("Z"), "Zèbre.jpg");
+  EXPECT_EQ(picked("z"), "Zèbre.jpg");  // the only one: nothing happens
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(picked("q"), "Zèbre.jpg");
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(picked("A"), "apple.jpg");  // one character at a time: "a" then "p" is no prefix
+  EXPECT_EQ(picked("p"), "apple.jpg");
+
+  // The folder list moves its selection the same way, without opening the line.
+  dirs->SetFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), dirs->Widget());
+  TypeOnFocus("é");
+  EXPECT_EQ(dirs->Items()[dirs->ItemIndex()], "Été");
+  EXPECT_EQ(dirs->Directory(), folder);
+}
+
 TEST_F(BrowserTest, ARefillRaisesOnChangeOnceAndNoClick) {
   const std::string folder = tree.MakeDir("refill");
   tree.MakeFile("refill/a.jpg");
