@@ -81,6 +81,7 @@ class TCustomListBox : public TWinControl {
   int itemIndex_ = -1;
   int itemHeight_ = 13;
   int topIndex_ = 0;
+  int shownLines_ = 0;  // the lines that fitted when the scroll range was last set
   bool border3D_ = true;
   std::unique_ptr<gdi::Dib> surface_;
   std::unique_ptr<gdi::TCanvas> canvas_;

@@ -109,6 +109,19 @@ void ExpectGlyphDrawnAt(TDirectoryListBox& dirs, int index, const TGlyph& glyph,
   for (int x = 0; x < left; ++x) ASSERT_EQ(canvas.Surface().PixelColor(x, top + 7), dirs.Color()) << x;
 }
 
+TEST_F(BrowserTest, StartedFortyLevelsDeepTheCurrentFoldersLineIsInView) {
+  std::string path = "deep";
+  for (int i = 1; i < 40; ++i) path += rtl::Format("/level%02d", i);
+  const std::string deep = tree.MakeDir(path);
+  tree.MakeDir(path + "/sub");
+  Build(deep);
+  const int current = dirs->ItemIndex();
+  ASSERT_EQ(dirs->Items()[current], "level39");
+  EXPECT_GT(current, dirs->VisibleLines());
+  EXPECT_LE(dirs->TopIndex(), current);
+  EXPECT_LT(current, dirs->TopIndex() + dirs->VisibleLines());
+}
+
 TEST_F(BrowserTest, LinesAreDrawnWithTheirGlyphsAtTheirIndent) {
   const std::string deep = tree.MakeDir("a/b");
   tree.MakeDir("a/b/c");
