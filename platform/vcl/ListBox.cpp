@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "platform/rtl/Collation.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/QtBridge.h"
 
@@ -170,14 +169,8 @@ void TCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 bool TCustomListBox::CharacterTyped(const std::string& text) {
-  const int count = items_.Count();
-  for (int step = 1; step <= count; ++step) {
-    const int i = (itemIndex_ + step) % count;  // from the first line when none is selected
-    if (rtl::SameTextFolded(rtl::FirstCharacter(items_.Strings(i)), text)) {
-      if (i != itemIndex_) SelectByUser(i);
-      break;
-    }
-  }
+  const int line = items_.NextStartingWith(itemIndex_, text);
+  if (line >= 0 && line != itemIndex_) SelectByUser(line);
   return true;
 }
 

@@ -79,6 +79,15 @@ int TStrings::IndexOfObject(const TObject* o) const {
   return -1;
 }
 
+int TStrings::NextStartingWith(int after, const std::string& character) const {
+  const int count = Count();
+  for (int step = 1; step <= count; ++step) {
+    const int i = (std::max(after, -1) + step) % count;
+    if (rtl::SameTextFolded(rtl::FirstCharacter(items_[static_cast<size_t>(i)].text), character)) return i;
+  }
+  return -1;
+}
+
 void TStrings::Assign(std::vector<std::pair<std::string, TObject*>> lines) {
   items_.clear();
   items_.reserve(lines.size());

@@ -33,6 +33,9 @@ class TStrings {
   // Index of the first line equal to s ignoring case (Unicode folding), or -1.
   int IndexOf(const std::string& s) const;
   int IndexOfObject(const TObject* o) const;
+  // The first line after line `after` (wrapping round; from the first line when `after`
+  // is -1) whose first character is `character` ignoring case, or -1.
+  int NextStartingWith(int after, const std::string& character) const;
   // Replaces every line at once; a sorted list sorts them (stably) in one go.  Use this to
   // fill long lists: it costs one sort instead of one insertion per line.
   void Assign(std::vector<std::pair<std::string, TObject*>> lines);
