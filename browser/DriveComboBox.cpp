@@ -4,7 +4,6 @@
 
 #include "browser/DirectoryListBox.h"
 #include "browser/DriveLines.h"
-#include "platform/rtl/Format.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Volumes.h"
 #include "platform/win/WorkingFolder.h"
