@@ -140,12 +140,14 @@ TBitmapImage ReadPlain(const InfoHeader& h, std::vector<gdi::RGBQuad> colors, Fi
   if (h.compression == gdi::BI_BITFIELDS && h.bitCount != 16 && h.bitCount != 32) Refuse();
   const gdi::DibHeader header = StoreHeader(h);
   CheckStore(header);
+  // Rows the file lacks stay zero: a store the file does not fill is taken zeroed, whose
+  // untouched pages cost nothing (a short file may declare a picture of a gigabyte).
+  const uint64_t size = gdi::DibImageSize(header);
   TBitmapImage image;
-  image.Store = gdi::Dib::CreateInStoredOrder(header, std::move(colors));
+  image.Store = length >= size ? gdi::Dib::CreateInStoredOrder(header, std::move(colors))
+                               : gdi::Dib::Create(header, std::move(colors));
   if (!image.Store) throw EOutOfResources();
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(length, image.Store->ByteSize()));
-  file.Into(image.Store->Bits(), n);
-  std::memset(image.Store->Bits() + n, 0, image.Store->ByteSize() - n);  // rows the file lacks
+  file.Into(image.Store->Bits(), std::min(length, size));
   return image;
 }
 
