@@ -1,7 +1,6 @@
 #include "picture/BitmapFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/gdi/Rle.h"
