@@ -1,8 +1,12 @@
 // Refilling the file list for a folder of 20,000 matching files (22,000 entries), against
-// a bare listing of the same folder: readdir and a case-insensitive sort of the names.
+// a bare listing of the same folder: readdir, fnmatch of each pattern of the mask ignoring
+// case, and a case-insensitive sort of the names.  The list sorts in the order of the
+// locale it runs under (LC_ALL, LC_COLLATE, LANG): run it under a real one too, such as
+// LC_ALL=fr_FR.UTF-8, where each name costs a collation key.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fnmatch.h>
 #include <strings.h>
 
 #include <QByteArray>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "browser/FileListBox.h"
+#include "platform/rtl/Collation.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/WorkingFolder.h"
@@ -26,6 +31,7 @@ namespace {
 constexpr int kMatching = 20000;
 constexpr int kOthers = 2000;
 const char* const kMask = "*.jpg;*.bmp;*.wmf;*.emf;*.ico";
+const char* const kPatterns[] = {"*.jpg", "*.bmp", "*.wmf", "*.emf", "*.ico"};
 
 // The folder, made once for the run and removed at its end.
 class Folder {
@@ -35,7 +41,9 @@ class Folder {
     if (!mkdtemp(templ.data())) std::abort();
     path_ = std::filesystem::canonical(templ).string();
     const char* const ext[] = {".jpg", ".JPG", ".bmp", ".jpg", ".ico"};
-    for (int i = 0; i < kMatching; ++i) Touch("Photo " + std::to_string(i * 7919 % 100003) + ext[i % 5]);
+    // One name in four begins with an accented capital.
+    for (int i = 0; i < kMatching; ++i)
+      Touch((i % 4 == 3 ? "Été " : "Photo ") + std::to_string(i * 7919 % 100003) + ext[i % 5]);
     for (int i = 0; i < kOthers; ++i) Touch("notes-" + std::to_string(i) + ".txt");
   }
   ~Folder() {
@@ -63,8 +71,11 @@ void BM_BareListing(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-    while (const dirent* e = readdir(dir.get()))
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    while (const dirent* e = readdir(dir.get())) {
+      if (e->d_name[0] == '.') continue;
+      for (const char* pattern : kPatterns)
+        if (fnmatch(pattern, e->d_name, FNM_CASEFOLD) == 0) names.emplace_back(e->d_name);
+    }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     benchmark::DoNotOptimize(names.data());
@@ -102,6 +113,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    std::printf("lines in the %s order\n", rtl::Collation().LocaleOrder() ? "locale's" : "built-in");
     if (times_.count("BM_FileListRefill") && times_.count("BM_BareListing") && times_["BM_BareListing"] > 0)
       std::printf("ratio BM_FileListRefill / BM_BareListing = %.2f real, %.2f cpu (goal 1.5)\n",
                   times_["BM_FileListRefill"] / times_["BM_BareListing"],

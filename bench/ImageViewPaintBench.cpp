@@ -34,6 +34,8 @@ class TNullGraphic : public TGraphic {
   void SetHeight(int32_t) override {}
   void LoadStream(TStream&) override {}
   void SaveStream(TStream&) override {}
+  void LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) override {}
+  void SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) override {}
 };
 MIRELUNE_DEFINE_GRAPHIC_KIND(TNullGraphic, TGraphic)
 

@@ -6,6 +6,7 @@
 
 #include "browser/DriveComboBox.h"
 #include "browser/FileListBox.h"
+#include "browser/Hourglass.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Graphics.h"
@@ -74,6 +75,8 @@ void TDirectoryListBox::FontChanged() {
 }
 
 void TDirectoryListBox::BuildList() {
+  THourglass hourglass;  // a folder on a network mount may take seconds to list
+  hourglass.Show();
   const std::vector<win::TVolume> volumes = win::ReadVolumes();
   const win::TVolume* volume = win::VolumeOfPath(volumes, directory_);
   drive_ = volume ? volume->MountPoint : std::string("/");

@@ -79,22 +79,21 @@ TGlyph* TFileListBox::GlyphFor(int kind) const {
 void TFileListBox::ReadFileNames() {
   if (!HandleAllocated()) return;
   THourglass hourglass;
+  hourglass.Show();
   win::ChangeDir(directory_);
   std::vector<win::TFolderEntry> entries;
-  win::ReadFolder(directory_, entries);  // a folder that may be entered but not read lists nothing
+  ReadEntries(directory_, entries);
   std::vector<TFileLine> found = CollectFileLines(entries, TFileMask(mask_), fileType_.AttributeFilter());
-
-  std::vector<std::string_view> texts;
-  texts.reserve(found.size());
-  for (const TFileLine& line : found) texts.push_back(line.Text);
-  if (FirstInsertionAt(texts) >= 0) hourglass.Show();
-  texts.clear();
 
   std::vector<std::pair<std::string, TObject*>> lines;
   lines.reserve(found.size());
   for (TFileLine& line : found) lines.emplace_back(std::move(line.Text), GlyphFor(static_cast<int>(line.Glyph)));
   FillLines(std::move(lines));
   Change();
+}
+
+void TFileListBox::ReadEntries(const std::string& folder, std::vector<win::TFolderEntry>& entries) {
+  win::ReadFolder(folder, entries);  // a folder that may be entered but not read lists nothing
 }
 
 void TFileListBox::FillLines(std::vector<std::pair<std::string, TObject*>> lines) {

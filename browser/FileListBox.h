@@ -1,7 +1,8 @@
 #pragma once
-// The file list: the plain files of a folder that match a mask, kept sorted ignoring
-// case.  A refill raises OnChange but no OnClick; a user's pick raises OnClick, then
-// OnChange when the selected line changed.
+// The file list: the plain files of a folder that match a mask, kept in the locale's order.
+// A refill shows the hourglass from before the folder is read until it ends; it raises
+// OnChange but no OnClick.  A user's pick raises OnClick, then OnChange when the selected
+// line changed.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "browser/BrowserTypes.h"
 #include "browser/Glyphs.h"
 #include "platform/vcl/ListBox.h"
+#include "platform/win/FileSearch.h"
 
 class TDirectoryListBox;
 
@@ -52,8 +54,9 @@ class TFileListBox : public TCustomListBox {
   void FontChanged() override;
   // Records the selection and raises OnChange.
   virtual void Change();
-  // Puts the lines of a refill in place, sorted by the list (the hourglass, when due, is
-  // already showing).
+  // Reads the folder's entries for a refill (the hourglass is showing).
+  virtual void ReadEntries(const std::string& folder, std::vector<win::TFolderEntry>& entries);
+  // Puts the lines of a refill in place, sorted by the list (the hourglass is showing).
   virtual void FillLines(std::vector<std::pair<std::string, TObject*>> lines);
 
  private:

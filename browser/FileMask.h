@@ -1,7 +1,8 @@
 #pragma once
 // The file list's mask: patterns separated by ";", taken in order, each matched against a
-// name ignoring case with the wildcards "*" and "?" (and fnmatch's brackets).  "*" and
-// "*.*" match every name, as the original system's search has it.
+// name ignoring case (Unicode folding) with the wildcards "*" for any run of characters and
+// "?" for one (and bracket sets such as "[jb]", as the shell has them).  "*" and "*.*"
+// match every name, as the original system's search has it.
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class TFileMask {
     std::string text;
     Kind kind;
     std::string suffix;  // Suffix: the ASCII literal after the leading "*"
+    std::u32string folded;  // the pattern case-folded
   };
   static Compiled Compile(std::string text);
   std::vector<Compiled> patterns_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Format.h"
+#include "platform/rtl/Collation.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ void TFolderLines::Build(const std::string& folder, const std::string& root, std
     depth_ = static_cast<int>(std::count(rest.begin(), rest.end(), '/'));
   }
   current_ = static_cast<int>(lines_.size()) - 1;
-  std::stable_sort(subfolders.begin(), subfolders.end(),
-                   [](const std::string& a, const std::string& b) { return rtl::CompareText(a, b) < 0; });
-  for (std::string& name : subfolders) lines_.push_back({std::move(name), TFolderLineKind::Subfolder});
+  const std::vector<size_t> order = rtl::Collation().Order(std::vector<std::string_view>(subfolders.begin(), subfolders.end()));
+  for (size_t i : order) lines_.push_back({std::move(subfolders[i]), TFolderLineKind::Subfolder});
 }
 
 int TFolderLines::GlyphLeft(int index) const {
@@ -77,5 +76,5 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 bool SamePath(std::string_view a, std::string_view b, bool caseSensitive) {
-  return caseSensitive ? a == b : rtl::SameText(a, b);
+  return caseSensitive ? a == b : rtl::SameTextFolded(a, b);
 }

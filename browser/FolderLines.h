@@ -1,6 +1,6 @@
 #pragma once
 // The lines of the folder list for one current folder: the volume's root, each ancestor,
-// the current folder, then its subfolders sorted ignoring case; where each line's glyph
+// the current folder, then its subfolders in the locale's order; where each line's glyph
 // goes, and which folder each line stands for.
 
 #include <string>
@@ -46,6 +46,6 @@ class TFolderLines {
 // A folder joined with a name by one "/" (none added after a root that ends in "/").
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// Whether two paths name the same folder: exactly, or ignoring case when the volume
-// does not tell case apart.
+// Whether two paths name the same folder: exactly, or ignoring case (Unicode folding) when
+// the volume does not tell case apart.
 bool SamePath(std::string_view a, std::string_view b, bool caseSensitive);

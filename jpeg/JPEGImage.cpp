@@ -236,6 +236,21 @@ void TJPEGImage::CopyFrom(const TPersistent& Source) {
   TGraphic::CopyFrom(Source);
 }
 
+void TJPEGImage::LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                                   const gdi::HPALETTE& palette) {
+  // The bytes held would decode to another picture: the clipboard's replaces them, as an
+  // assigned bitmap does.  A refused format leaves the image as it was.
+  TBitmap taken;
+  taken.LoadClipboardData(Format, Data, palette);
+  CopyFrom(taken);
+  SetPaletteDirty(true);
+  NotifyChanged(this);
+}
+
+void TJPEGImage::SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& palette) {
+  Bitmap()->SaveClipboardData(Format, Data, palette);
+}
+
 void TJPEGImage::CopyTo(TPersistent& Target) const {
   if (auto* bitmap = dynamic_cast<TBitmap*>(&Target)) {
     // Copying out needs the pixels: decode when there are none yet.

@@ -59,6 +59,11 @@ class TJPEGImage : public TGraphic {
   void WriteStoredData(TStream& Stream) override;
   void LoadStream(TStream& Stream) override;
   void SaveStream(TStream& Stream) override;
+  // Given: the decoded bitmap's (decoding first when needed).  Taken: the clipboard's
+  // picture replaces this one, as an assigned bitmap does.
+  void LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                         const gdi::HPALETTE& Palette) override;
+  void SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& Palette) override;
 
   // Replaces the bytes by the next Size bytes of Stream and reads their header.
   void LoadBytes(int32_t Size, TStream& Stream);

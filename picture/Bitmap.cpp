@@ -173,6 +173,16 @@ struct TBitmap::Impl {
     return probe ? probe->PixelColor(0, 0) : color;
   }
 
+  // Puts a newly read image in place of the old one.
+  void Take(TBitmapImage image) {
+    Forget();
+    desc = image.Store->Header();
+    hasDescription = true;
+    deviceDependent = image.DeviceDependent;
+    store = std::move(image.Store);
+    palette = std::move(image.Palette);
+  }
+
   void Forget() {
     store.reset();
     mask.reset();
@@ -385,22 +395,43 @@ void TBitmap::SetPalette(gdi::HPALETTE Value) {
 }
 
 void TBitmap::LoadStream(TStream& Stream) {
-  const std::vector<uint8_t> bytes = ReadRest(Stream);
   Impl& m = *impl_;
-  if (bytes.empty()) {
+  if (Stream.Size() <= Stream.Position()) {
     m.Forget();
     m.palette = nullptr;
     return;
   }
-  TBitmapImage image = ReadBitmapFile(bytes);  // the bitmap is untouched when this raises
-  m.Forget();
-  m.desc = image.Store->Header();
-  m.hasDescription = true;
-  m.deviceDependent = image.DeviceDependent;
-  m.store = std::move(image.Store);
-  m.palette = std::move(image.Palette);
-  if (m.palette) SetPaletteDirty(true);
+  m.Take(ReadBitmapFile(Stream));  // the bitmap is untouched when this raises
+  // The palette as readers see it: one made on demand from the colour table of a picture
+  // of 8 bits or fewer counts too.
+  if (Palette()) SetPaletteDirty(true);
   NotifyChanged(this);
+}
+
+void TBitmap::LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                                const gdi::HPALETTE& palette) {
+  const auto* bitmap = std::get_if<gdi::HBITMAP>(&Data);
+  if (Format != gdi::CF_BITMAP || !bitmap || !*bitmap) throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  TBitmapImage image;
+  image.Store = (*bitmap)->Clone();  // the handle stays the clipboard's
+  if (!image.Store) throw EOutOfResources();
+  image.DeviceDependent = true;
+  if (palette) image.Palette = gdi::CopyPalette(palette);
+  impl_->Take(std::move(image));
+  if (Palette()) SetPaletteDirty(true);
+  NotifyChanged(this);
+}
+
+void TBitmap::SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& palette) {
+  Format = gdi::CF_BITMAP;
+  Data = {};
+  palette = {};
+  const gdi::Dib* store = Store();
+  if (!store) return;
+  gdi::HBITMAP device = gdi::CreateDeviceBitmap(*store);
+  if (!device) throw EOutOfResources();
+  Data = std::move(device);
+  if (const gdi::HPALETTE own = Palette()) palette = gdi::CopyPalette(own);
 }
 
 void TBitmap::SaveStream(TStream& Stream) {

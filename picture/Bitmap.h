@@ -34,6 +34,10 @@ class TBitmap : public TGraphic {
   void SetPalette(gdi::HPALETTE Value) override;
   void LoadStream(TStream& Stream) override;
   void SaveStream(TStream& Stream) override;
+  // A bitmap gives and takes CF_BITMAP: a device-dependent copy of its pixels.
+  void LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                         const gdi::HPALETTE& Palette) override;
+  void SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& Palette) override;
   void ReadStoredData(TStream& Stream) override;   // 32-bit byte count, then a bitmap file
   void WriteStoredData(TStream& Stream) override;
 

@@ -1,7 +1,6 @@
 #include "picture/BitmapFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/gdi/Rle.h"
@@ -17,6 +16,32 @@ constexpr uint32_t kFileHeaderSize = 14;
 
 [[noreturn]] void Refuse() { throw EInvalidGraphic(msg::SInvalidBitmap); }
 
+// The file as it is read: the headers and the colour table come piece by piece through the
+// bounds-checked reader; the pixel rows go straight from the stream into their store, so a
+// large picture is never held twice.
+class FileReader {
+ public:
+  FileReader(TStream& stream, uint64_t size) : stream_(stream), remaining_(size) {}
+  uint64_t Remaining() const { return remaining_; }
+
+  // The next n bytes; EReadError when the file ends first.
+  std::vector<uint8_t> Piece(uint64_t n) {
+    if (n > remaining_) throw EReadError();
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    Into(bytes.data(), n);
+    return bytes;
+  }
+  void Into(uint8_t* out, uint64_t n) {
+    if (n > remaining_) throw EReadError();
+    stream_.ReadBuffer(out, static_cast<int64_t>(n));
+    remaining_ -= n;
+  }
+
+ private:
+  TStream& stream_;
+  uint64_t remaining_;
+};
+
 // The fields of the info header that reading uses.
 struct InfoHeader {
   uint32_t size = 0;
@@ -30,21 +55,24 @@ struct InfoHeader {
   uint32_t masks[3] = {0, 0, 0};
 };
 
-InfoHeader ReadInfoHeader(ByteReader& r) {
+InfoHeader ReadInfoHeader(FileReader& file) {
   InfoHeader h;
   // A file that ends inside its info header is refused as content, not as a short read.
-  if (r.Remaining() < 4) Refuse();
-  h.size = r.U32();
+  if (file.Remaining() < 4) Refuse();
+  h.size = ByteReader::U32At(file.Piece(4), 0);
   if (h.size == kCoreHeaderSize) {
-    if (r.Remaining() < 8) Refuse();
-    h.width = r.U16();
-    h.height = r.U16();
-    h.planes = r.U16();
-    h.bitCount = r.U16();
+    if (file.Remaining() < 8) Refuse();
+    const std::vector<uint8_t> core = file.Piece(8);
+    ByteReader f(core);
+    h.width = f.U16();
+    h.height = f.U16();
+    h.planes = f.U16();
+    h.bitCount = f.U16();
     return h;
   }
-  if (h.size < kInfoHeaderSize || h.size - 4 > r.Remaining()) Refuse();
-  ByteReader f(r.Take(h.size - 4));
+  if (h.size < kInfoHeaderSize || h.size - 4 > file.Remaining()) Refuse();
+  const std::vector<uint8_t> info = file.Piece(h.size - 4);
+  ByteReader f(info);
   h.width = f.I32();
   h.height = f.I32();
   h.planes = f.U16();
@@ -59,7 +87,9 @@ InfoHeader ReadInfoHeader(ByteReader& r) {
   return h;
 }
 
-std::vector<gdi::RGBQuad> ReadColorTable(ByteReader& r, uint32_t count, bool core) {
+std::vector<gdi::RGBQuad> ReadColorTable(FileReader& file, uint32_t count, bool core) {
+  const std::vector<uint8_t> table = file.Piece(uint64_t{count} * (core ? 3 : 4));
+  ByteReader r(table);
   std::vector<gdi::RGBQuad> colors(count);
   for (auto& c : colors) {
     c.blue = r.U8();
@@ -97,25 +127,31 @@ gdi::DibHeader StoreHeader(const InfoHeader& h) {
   return d;
 }
 
-std::unique_ptr<gdi::Dib> MakeStore(const gdi::DibHeader& header, std::vector<gdi::RGBQuad> colors) {
-  if (!gdi::DibFits(header)) Refuse();  // invalid format, or more memory than a picture may take
-  auto store = gdi::Dib::Create(header, std::move(colors));
-  if (!store) throw EOutOfResources();
-  return store;
+// A store of a valid format that would take more memory than a picture may have is told
+// as the JPEG decoder tells it: the memory is not there.
+void CheckStore(const gdi::DibHeader& header) {
+  if (gdi::DibImageSize(header) == 0) Refuse();
+  if (!gdi::DibFits(header)) throw EOutOfResources();
 }
 
-TBitmapImage ReadPlain(const InfoHeader& h, std::vector<gdi::RGBQuad> colors, std::span<const uint8_t> data) {
+TBitmapImage ReadPlain(const InfoHeader& h, std::vector<gdi::RGBQuad> colors, FileReader& file, uint64_t length) {
   if (!ValidBitCount(h.bitCount)) Refuse();
   if (h.compression == gdi::BI_BITFIELDS && h.bitCount != 16 && h.bitCount != 32) Refuse();
+  const gdi::DibHeader header = StoreHeader(h);
+  CheckStore(header);
+  // Rows the file lacks stay zero: a store the file does not fill is taken zeroed, whose
+  // untouched pages cost nothing (a short file may declare a picture of a gigabyte).
+  const uint64_t size = gdi::DibImageSize(header);
   TBitmapImage image;
-  image.Store = MakeStore(StoreHeader(h), std::move(colors));
-  const size_t n = std::min(data.size(), image.Store->ByteSize());
-  if (n > 0) std::memcpy(image.Store->Bits(), data.data(), n);
+  image.Store = length >= size ? gdi::Dib::CreateInStoredOrder(header, std::move(colors))
+                               : gdi::Dib::Create(header, std::move(colors));
+  if (!image.Store) throw EOutOfResources();
+  file.Into(image.Store->Bits(), std::min(length, size));
   return image;
 }
 
-TBitmapImage ReadCompressed(const InfoHeader& h, const std::vector<gdi::RGBQuad>& colors,
-                            std::span<const uint8_t> data) {
+TBitmapImage ReadCompressed(const InfoHeader& h, const std::vector<gdi::RGBQuad>& colors, FileReader& file,
+                            uint64_t length) {
   const bool rle8 = h.compression == gdi::BI_RLE8 && h.bitCount == 8;
   const bool rle4 = h.compression == gdi::BI_RLE4 && h.bitCount == 4;
   if (!(rle8 || rle4) || h.height <= 0) Refuse();  // compressed data is bottom-up only
@@ -123,38 +159,44 @@ TBitmapImage ReadCompressed(const InfoHeader& h, const std::vector<gdi::RGBQuad>
   screen.width = h.width;
   screen.height = h.height;
   screen.bitCount = 32;
+  CheckStore(screen);
   TBitmapImage image;
-  image.Store = MakeStore(screen, {});
+  image.Store = gdi::Dib::Create(screen);
+  if (!image.Store) throw EOutOfResources();
   image.DeviceDependent = true;
-  gdi::DecodeRle(data, h.bitCount, colors, *image.Store);
+  gdi::DecodeRle(file.Piece(length), h.bitCount, colors, *image.Store);
   if (!colors.empty()) image.Palette = gdi::PaletteFromColorTable(colors);
   return image;
 }
 
 }  // namespace
 
-TBitmapImage ReadBitmapFile(std::span<const uint8_t> bytes) {
-  ByteReader r(bytes);
-  const auto fileHeader = r.Take(kFileHeaderSize);
+TBitmapImage ReadBitmapFile(TStream& stream) {
+  const int64_t position = stream.Position();
+  FileReader file(stream, static_cast<uint64_t>(std::max<int64_t>(stream.Size() - position, 0)));
+  const std::vector<uint8_t> fileHeader = file.Piece(kFileHeaderSize);
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Refuse();
-  const InfoHeader h = ReadInfoHeader(r);
+  const InfoHeader h = ReadInfoHeader(file);
   if (h.planes != 1) Refuse();
   InfoHeader info = h;
-  if (h.size == kInfoHeaderSize && (h.bitCount == 16 || h.bitCount == 32) && h.compression == gdi::BI_BITFIELDS)
+  if (h.size == kInfoHeaderSize && (h.bitCount == 16 || h.bitCount == 32) && h.compression == gdi::BI_BITFIELDS) {
+    const std::vector<uint8_t> masks = file.Piece(12);
+    ByteReader r(masks);
     for (uint32_t& m : info.masks) m = r.U32();
+  }
   const uint32_t count = ColorCount(h);
   if (count > 256) Refuse();
-  std::vector<gdi::RGBQuad> colors = ReadColorTable(r, count, h.size == kCoreHeaderSize);
+  std::vector<gdi::RGBQuad> colors = ReadColorTable(file, count, h.size == kCoreHeaderSize);
   // The pixel data starts where the colour table ends, whatever the file header says.
   uint64_t length = h.sizeImage;
   if (length == 0) {
     const int64_t rows = h.height < 0 ? -static_cast<int64_t>(h.height) : h.height;
     length = gdi::DibStride(h.width, h.bitCount) * static_cast<uint64_t>(rows);
   }
-  const auto data = r.Take(static_cast<size_t>(std::min<uint64_t>(length, r.Remaining())));
+  length = std::min(length, file.Remaining());
   TBitmapImage image = (info.compression == gdi::BI_RGB || info.compression == gdi::BI_BITFIELDS)
-                           ? ReadPlain(info, std::move(colors), data)
-                           : ReadCompressed(info, colors, data);
+                           ? ReadPlain(info, std::move(colors), file, length)
+                           : ReadCompressed(info, colors, file, length);
   if (h.bitCount > 8 && count > 0 && !image.Palette) image.Palette = gdi::PaletteFromColorTable(image.Store->Colors());
   return image;
 }

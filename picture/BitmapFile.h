@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/Palette.h"
@@ -15,10 +14,11 @@ struct TBitmapImage {
   gdi::HPALETTE Palette;
 };
 
-// Reads a whole bitmap file (at least one byte).  Raises EInvalidGraphic "Image bitmap
-// incorrecte" for content it refuses, EReadError when the file ends inside the file
-// header, the masks, the colour table, and EOutOfResources when memory runs out.
-TBitmapImage ReadBitmapFile(std::span<const uint8_t> bytes);
+// Reads a bitmap file from the stream's position to its end (at least one byte).  Raises
+// EInvalidGraphic "Image bitmap incorrecte" for content it refuses, EReadError when the file
+// ends inside the file header, the masks or the colour table, and EOutOfResources for a
+// picture over the pixel ceiling or when memory runs out.
+TBitmapImage ReadBitmapFile(TStream& stream);
 
 // Writes a plain bitmap file (file header, 40-byte info header, masks, colour table, rows
 // as stored) that ReadBitmapFile reads back to the same pixels.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/gdi/Palette.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Stream.h"
@@ -65,6 +66,11 @@ class TGraphic : public TPersistent {
   virtual void SaveFile(const std::string& FileName);
   virtual void LoadStream(TStream& Stream) = 0;
   virtual void SaveStream(TStream& Stream) = 0;
+  // Takes the picture of a clipboard handle (with the palette that came with it), or gives
+  // one.  A kind raises EInvalidGraphic for a format it does not take.
+  virtual void LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                                 const gdi::HPALETTE& Palette) = 0;
+  virtual void SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& Palette) = 0;
 
   // Raises OnProgress with the same arguments when it is set.
   virtual void ReportProgress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,

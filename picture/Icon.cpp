@@ -69,12 +69,15 @@ size_t ChooseEntry(const std::vector<IconEntry>& entries, int wantedWidth, int w
 gdi::HICON BuildFromDib(const IconDib& image, int32_t width, int32_t height) {
   if (width == 0) width = image.Width();
   if (height == 0) height = image.Height();
-  if (width > gdi::kMaxIconSide || height > gdi::kMaxIconSide) InvalidIcon();
+  if (width == 0 || height == 0 || width > gdi::kMaxIconSide || height > gdi::kMaxIconSide) InvalidIcon();
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   std::vector<uint32_t> color(count);
   std::vector<uint8_t> mask(count);
   bool alpha = false;
-  for (int32_t y = 0; y < height; ++y) {
+  // An image without pixels (its data lies past the end of the file and reads as zeros)
+  // leaves the icon's new images as they start: black, and kept by the mask.
+  const int32_t drawnHeight = image.Width() > 0 && image.Height() > 0 ? height : 0;
+  for (int32_t y = 0; y < drawnHeight; ++y) {
     const auto sy = static_cast<int32_t>(static_cast<int64_t>(y) * image.Height() / height);
     for (int32_t x = 0; x < width; ++x) {
       const auto sx = static_cast<int32_t>(static_cast<int64_t>(x) * image.Width() / width);
@@ -94,10 +97,10 @@ gdi::HICON BuildFromDib(const IconDib& image, int32_t width, int32_t height) {
 }
 
 gdi::HICON BuildEntry(std::span<const uint8_t> file, const IconEntry& entry) {
-  // Image data that starts outside the file is not there at all.
-  if (entry.offset >= file.size()) InvalidIcon();
-  const size_t available = std::min<size_t>(entry.bytes, file.size() - entry.offset);
-  const ZeroPadded data(file.subspan(entry.offset, available));
+  // Image data that runs past the end of the file, or starts there, reads as zeros.
+  const size_t start = std::min<size_t>(entry.offset, file.size());
+  const size_t available = std::min<size_t>(entry.bytes, file.size() - start);
+  const ZeroPadded data(file.subspan(start, available));
   static constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (data.StartsWith(kPngSignature)) {
     gdi::HICON icon = gdi::CreateIconFromPng(data.Available(), entry.width, entry.height);
@@ -172,6 +175,14 @@ void TIcon::LoadStream(TStream& Stream) {
   impl_->handle.reset();
   impl_->width = impl_->height = 0;
   NotifyChanged(this);
+}
+
+void TIcon::LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) {
+  throw EInvalidGraphic(msg::SIconToClipboard);
+}
+
+void TIcon::SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) {
+  throw EInvalidGraphic(msg::SIconToClipboard);
 }
 
 void TIcon::SaveStream(TStream& Stream) {

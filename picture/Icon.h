@@ -23,6 +23,10 @@ class TIcon : public TGraphic {
   void SetTransparent(bool) override {}
   void LoadStream(TStream& Stream) override;
   void SaveStream(TStream& Stream) override;
+  // Icons do not go through the clipboard: both raise EInvalidGraphic.
+  void LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                         const gdi::HPALETTE& Palette) override;
+  void SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& Palette) override;
 
  private:
   struct Impl;

@@ -36,8 +36,13 @@ IconDib::IconDib(const ZeroPadded& data) : data_(data) {
   compression_ = data.U32(16);
   const bool plain =
       compression_ == gdi::BI_RGB || (compression_ == gdi::BI_BITFIELDS && (bits_ == 16 || bits_ == 32));
-  if (width_ <= 0 || height_ == 0 || height_ > static_cast<uint32_t>(INT32_MAX) || !plain || !PlainBitCount(bits_))
-    InvalidIcon();
+  // An image of no pixels has nothing to read (all of its bytes may be missing zeros).
+  if (width_ == 0 || height_ == 0) {
+    width_ = 0;
+    height_ = 0;
+    return;
+  }
+  if (width_ < 0 || height_ > static_cast<uint32_t>(INT32_MAX) || !plain || !PlainBitCount(bits_)) InvalidIcon();
   colorStride_ = gdi::DibStride(width_, bits_);
   maskStride_ = gdi::DibStride(width_, 1);
   if (colorStride_ > gdi::kMaxPixelStoreBytes / height_) InvalidIcon();

@@ -30,7 +30,8 @@ class ZeroPadded {
 class IconDib {
  public:
   // Raises EInvalidGraphic ("Image icône incorrecte") for an image in a form that cannot be
-  // drawn: no size, an odd bit count, run-length rows, more pixels than the ceiling allows.
+  // drawn: a negative width, an odd bit count, run-length rows, more pixels than the
+  // ceiling allows.  A width or height of 0 gives an image of no pixels.
   explicit IconDib(const ZeroPadded& data);
 
   int32_t Width() const { return width_; }

@@ -95,6 +95,10 @@ void TImage::PaintView() {
   const TRect target = TargetRect();
   if (TGraphic* graphic = picture_->Graphic()) {
     gdi::TCanvas& canvas = Canvas();  // origin at the view's corner, clipped to it
+    // A paint of its own gets a fresh device context: what an earlier picture's drawing
+    // left selected (a stretch mode above all) must not change how this one is drawn.  A
+    // direct paint nested in a paint of the view shares the outer one's.
+    if (!restore.value) canvas.ResetState();
     canvas.TextColor = Font().Color();
     canvas.BrushColor = gdi::kWhite;
     graphic->Render(canvas, target);

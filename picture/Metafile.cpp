@@ -60,6 +60,7 @@ struct TMetafile::Impl {
   int32_t unitsPerInch = 0;
 
   void LoadEnhanced(TStream& stream, std::vector<uint8_t> header, int64_t remaining);
+  void TakeEnhanced(gdi::HENHMETAFILE emf);
   void LoadWindows(TStream& stream, int64_t remaining);
 };
 
@@ -73,12 +74,16 @@ void TMetafile::Impl::LoadEnhanced(TStream& stream, std::vector<uint8_t> bytes, 
   stream.ReadBuffer(bytes.data() + kEnhHeaderSize, static_cast<int64_t>(total - kEnhHeaderSize));
   gdi::HENHMETAFILE emf = gdi::SetEnhMetaFileBits(bytes);
   if (!emf) InvalidMetafile();
+  TakeEnhanced(std::move(emf));
+}
+
+void TMetafile::Impl::TakeEnhanced(gdi::HENHMETAFILE emf) {
   const gdi::EnhMetaHeader& h = emf->Header();
+  mmWidth = Difference(h.frame.Right, h.frame.Left);
+  mmHeight = Difference(h.frame.Bottom, h.frame.Top);
   handle = std::move(emf);
   palette.reset();
   unitsPerInch = 0;
-  mmWidth = Difference(h.frame.Right, h.frame.Left);
-  mmHeight = Difference(h.frame.Bottom, h.frame.Top);
 }
 
 void TMetafile::Impl::LoadWindows(TStream& stream, int64_t remaining) {
@@ -195,6 +200,25 @@ void TMetafile::SaveStream(TStream& Stream) {
   if (!impl_->handle) return;
   const std::vector<uint8_t>& bytes = impl_->handle->Bytes();
   Stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TMetafile::LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                                  const gdi::HPALETTE&) {
+  const auto* emf = std::get_if<gdi::HENHMETAFILE>(&Data);
+  if (Format != gdi::CF_ENHMETAFILE || !emf || !*emf) throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  // The records carry their own palette: the one beside them is that one.
+  impl_->TakeEnhanced(*emf);  // immutable: sharing the handle is copying it
+  SetPaletteDirty(Palette() != nullptr);
+  NotifyChanged(this);
+}
+
+void TMetafile::SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& palette) {
+  Format = gdi::CF_ENHMETAFILE;
+  Data = {};
+  palette = {};
+  if (!impl_->handle) return;
+  Data = impl_->handle;
+  if (const gdi::HPALETTE own = Palette()) palette = gdi::CopyPalette(own);
 }
 
 int32_t TMetafile::MMWidth() const { return impl_->mmWidth; }

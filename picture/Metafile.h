@@ -24,6 +24,10 @@ class TMetafile : public TGraphic {
   void SetTransparent(bool) override {}
   void LoadStream(TStream& Stream) override;
   void SaveStream(TStream& Stream) override;
+  // A metafile gives and takes CF_ENHMETAFILE.
+  void LoadClipboardData(gdi::TClipboardFormat Format, const gdi::HCLIPDATA& Data,
+                         const gdi::HPALETTE& Palette) override;
+  void SaveClipboardData(gdi::TClipboardFormat& Format, gdi::HCLIPDATA& Data, gdi::HPALETTE& Palette) override;
 
   // Size in hundredths of a millimetre, and the units per inch of a placeable file (or 0).
   int32_t MMWidth() const;

@@ -9,8 +9,8 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev
   # help file compiler (chmcmd)
   fp-utils-3.2.2
-  # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests, benchmarks, fuzzing (locales: the sources from which the tests compile a French locale)
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   clang libclang-rt-14-dev
   # real-window tests and screenshots
   xvfb xdotool x11-utils imagemagick

@@ -11,6 +11,15 @@ TCanvas::TCanvas(Dib& surface) : surface_(surface) {
   ClipRect = TRect{0, 0, surface.Width(), surface.Height()};
 }
 
+void TCanvas::ResetState() {
+  StretchBltMode = BLACKONWHITE;
+  CopyMode = SRCCOPY;
+  BrushColor = kWhite;
+  TextColor = kBlack;
+  BkColor = kWhite;
+  SelectedPalette = HPALETTE();
+}
+
 int TCanvas::ScreenBits() { return ScreenBitsPerPixel(); }
 
 TRect TCanvas::ClipToSurface(const TRect& r) const {

@@ -59,6 +59,10 @@ class TCanvas {
   COLORREF BkColor = kWhite;
   HPALETTE SelectedPalette;
 
+  // Puts the modes, colours and palette back to those of a fresh device context (origin and
+  // clip rectangle are the owner's and stay).
+  void ResetState();
+
   // Fills a rectangle (canvas coordinates) with a colour, clipped.
   void FillRect(const TRect& rect, COLORREF color);
   // The clip rectangle intersected with a rectangle given in canvas coordinates, in surface

@@ -55,6 +55,10 @@ std::unique_ptr<Dib> Dib::CreateUninitialized(const DibHeader& header, std::vect
   return Make(header, std::move(colors), header.height > 0 ? Bytes::WrittenFromTheEnd : Bytes::WrittenFromTheStart);
 }
 
+std::unique_ptr<Dib> Dib::CreateInStoredOrder(const DibHeader& header, std::vector<RGBQuad> colors) {
+  return Make(header, std::move(colors), Bytes::WrittenFromTheStart);
+}
+
 std::unique_ptr<Dib> Dib::CreateFilled(const DibHeader& header, std::vector<RGBQuad> colors, COLORREF color) {
   // Filled in one sweep from the first stored byte.
   auto dib = Make(header, std::move(colors), Bytes::WrittenFromTheStart);

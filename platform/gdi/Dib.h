@@ -51,6 +51,9 @@ class Dib {
   static std::unique_ptr<Dib> CreateFilled(const DibHeader& header, std::vector<RGBQuad> colors, COLORREF color);
   // Makes a store whose bytes are left unset, for a caller that writes every pixel.
   static std::unique_ptr<Dib> CreateUninitialized(const DibHeader& header, std::vector<RGBQuad> colors = {});
+  // The same for a caller that writes every byte in stored order, from Bits() on (a file's
+  // rows as they lie in the file).
+  static std::unique_ptr<Dib> CreateInStoredOrder(const DibHeader& header, std::vector<RGBQuad> colors = {});
 
   Dib(const Dib&) = delete;
   Dib& operator=(const Dib&) = delete;

@@ -85,6 +85,11 @@ class EInvalidGraphicOperation : public Exception {
   using Exception::Exception;
 };
 
+class EClipboardException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 class EIniFileException : public Exception {
  public:
   using Exception::Exception;

@@ -37,6 +37,9 @@ inline constexpr const char* SVMetafiles = "Métafichiers";
 inline constexpr const char* SVEnhMetafiles = "Métafichiers évolués";
 inline constexpr const char* SVIcons = "Icônes";
 inline constexpr const char* SVBitmaps = "Bitmaps";
+inline constexpr const char* SUnknownClipboardFormat = "Format de presse-papiers non supporté";
+inline constexpr const char* SIconToClipboard = "Le presse-papiers ne prend pas les icônes";
+inline constexpr const char* SCannotOpenClipboard = "Impossible d'ouvrir le presse-papiers";
 
 // JPEG
 inline constexpr const char* SJPEGError = "Erreur JPEG #%d";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/Color.h"
@@ -38,10 +39,19 @@ class TFont {
   // Raised after each change; the owning control applies the font.
   std::function<void()> OnChange;
 
+  // The rows a line of its text takes above and below the baseline, as the drawing code
+  // works them out; kept until the font changes.
+  struct TCell {
+    int Ascent = 0, Descent = 0;
+  };
+  std::optional<TCell>& CellCache() const { return cell_; }
+
  private:
   void Changed() {
+    cell_.reset();
     if (OnChange) OnChange();
   }
+  mutable std::optional<TCell> cell_;
   std::string name_ = "MS Sans Serif";
   int height_ = -11;
   bool bold_ = false;

@@ -3,11 +3,44 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/vcl/QtBridge.h"
 
 using namespace vcl::bridge;
 
 namespace vcl {
+
+namespace {
+
+// The printable characters of the fonts' character set (the Windows Latin-1 code page):
+// ASCII, the Latin-1 letters and signs, and the code page's own extras.
+QString CharacterSet() {
+  QString s;
+  for (char16_t c = 0x21; c < 0x7F; ++c) s.append(QChar(c));
+  for (char16_t c = 0xA1; c <= 0xFF; ++c) s.append(QChar(c));
+  s.append(QString::fromUtf8("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"));
+  return s;
+}
+
+// The toolkit rounds a font's ascent and descent to the nearest pixel, and a font's accents
+// and underscore may reach past its own ascent and descent: the cell takes the larger of
+// the rounded-up metrics and the ink of the character set's glyphs, as the system's
+// character cell does.
+const TFont::TCell& Cell(const TFont& font) {
+  std::optional<TFont::TCell>& cell = font.CellCache();
+  if (!cell) {
+    const QFontMetricsF m(ToQFont(font));
+    static const QString characters = CharacterSet();
+    const QRectF ink = m.tightBoundingRect(characters);
+    cell = TFont::TCell{static_cast<int>(std::ceil(std::max(m.ascent(), -ink.top()))),
+                        static_cast<int>(std::ceil(std::max(m.descent(), ink.bottom())))};
+  }
+  return *cell;
+}
+
+}  // namespace
 
 void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TFont& font, gdi::COLORREF color) {
   gdi::Dib& surface = canvas.Surface();
@@ -18,9 +51,8 @@ void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TF
   const QFont f = ToQFont(font);
   p.setFont(f);
   p.setPen(ToQColor(color));
-  const QFontMetrics m(f);
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  p.drawText(QPoint(x + canvas.Origin.X, y + canvas.Origin.Y + m.ascent()), s);
+  p.drawText(QPoint(x + canvas.Origin.X, y + canvas.Origin.Y + Cell(font).Ascent), s);
 }
 
 void DrawPlainItem(gdi::TCanvas& canvas, const TRect& rect, std::string_view text, const TFont& font,
@@ -35,8 +67,8 @@ int TextWidth(const TFont& font, std::string_view text) {
 }
 
 int TextHeight(const TFont& font) {
-  const QFontMetrics m(ToQFont(font));
-  return m.height();
+  const TFont::TCell& cell = Cell(font);
+  return cell.Ascent + cell.Descent;
 }
 
 void DrawTransparent(gdi::TCanvas& canvas, int x, int y, const gdi::Dib& glyph, gdi::COLORREF transparent) {

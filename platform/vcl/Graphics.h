@@ -21,7 +21,9 @@ inline constexpr gdi::COLORREF clBlue = gdi::RGB(0, 0, 255);
 
 // Draws one line of text (UTF-8, "&" shown as it is) with its cell's top-left corner at
 // (x, y) in canvas coordinates, in the colour given, without filling a background;
-// clipped to the canvas's clip rectangle.
+// clipped to the canvas's clip rectangle.  The cell holds every glyph of the fonts'
+// character set (the Windows Latin-1 code page: accented capitals, descenders, the
+// underscore), so a line as high as the cell shows its text whole.
 void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TFont& font, gdi::COLORREF color);
 
 // The plain look of a list line: its background, or the highlight when selected, and the
@@ -29,7 +31,7 @@ void TextOut(gdi::TCanvas& canvas, int x, int y, std::string_view text, const TF
 void DrawPlainItem(gdi::TCanvas& canvas, const TRect& rect, std::string_view text, const TFont& font,
                    gdi::COLORREF background, bool selected);
 int TextWidth(const TFont& font, std::string_view text);
-// The font's character-cell height (ascent plus descent).
+// The font's character-cell height (ascent plus descent, as TextOut's cell has them).
 int TextHeight(const TFont& font);
 
 // Copies a glyph (a pixel store of any depth) with its top-left corner at (x, y), leaving

@@ -95,12 +95,19 @@ void TCustomListBox::SetTopIndex(int value) {
   if (bar->value() != topIndex_) bar->setValue(topIndex_);
 }
 
-void TCustomListBox::ViewportResized() { UpdateScrollBar(); }
+// The lines are built when the window is made, before the layout gives the list its size:
+// a selected line in view at the old size stays in view at the new one.
+void TCustomListBox::ViewportResized() {
+  const bool selectionShown = itemIndex_ >= topIndex_ && itemIndex_ < topIndex_ + shownLines_;
+  UpdateScrollBar();
+  if (selectionShown) ScrollIntoView(itemIndex_);
+}
 
 void TCustomListBox::UpdateScrollBar() {
   auto* w = static_cast<QAbstractScrollArea*>(Widget());
   QScrollBar* bar = w->verticalScrollBar();
   const int visible = VisibleLines();
+  shownLines_ = visible;
   bar->setRange(0, std::max(items_.Count() - visible, 0));
   bar->setPageStep(visible);
   bar->setSingleStep(1);
@@ -159,6 +166,12 @@ void TCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   Key = 0;
   if (target != itemIndex_) SelectByUser(target);
+}
+
+bool TCustomListBox::CharacterTyped(const std::string& text) {
+  const int line = items_.NextStartingWith(itemIndex_, text);
+  if (line >= 0 && line != itemIndex_) SelectByUser(line);
+  return true;
 }
 
 void TCustomListBox::HandleMouseDown(int x, int y, bool doubleClick) {

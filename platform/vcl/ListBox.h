@@ -56,6 +56,10 @@ class TCustomListBox : public TWinControl {
   // The user picked a line (mouse or keys): select it, make it visible, run Click().
   void SelectByUser(int index);
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // A typed character selects the next line that starts with it, ignoring case, wrapping
+  // round to the first line, as the user's pick; one character at a time, never a prefix
+  // of several.
+  bool CharacterTyped(const std::string& text) override;
   void Invalidate() override;
 
   // Toolkit side.
@@ -77,6 +81,7 @@ class TCustomListBox : public TWinControl {
   int itemIndex_ = -1;
   int itemHeight_ = 13;
   int topIndex_ = 0;
+  int shownLines_ = 0;  // the lines that fitted when the scroll range was last set
   bool border3D_ = true;
   std::unique_ptr<gdi::Dib> surface_;
   std::unique_ptr<gdi::TCanvas> canvas_;

@@ -24,6 +24,11 @@ namespace vcl::bridge {
 
 inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+// Whether a key's text is one printable character (a surrogate pair counts as one).
+inline bool OneCharacter(const QString& text) {
+  const bool single = text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+  return single && text.toUcs4().front() >= 0x20 && text[0].category() != QChar::Other_Control;
+}
 inline QColor ToQColor(gdi::COLORREF c) { return QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)); }
 QFont ToQFont(const TFont& font);
 Qt::CursorShape ToQtCursor(TCursor cursor);
@@ -64,6 +69,14 @@ class ControlWidget : public Base {
         char ch = static_cast<char>(text[0].unicode());
         SafeCall([&] { wc->KeyPress(ch); });
         if (ch == 0) {
+          e->accept();
+          return;
+        }
+      }
+      if (OneCharacter(text)) {
+        bool used = false;
+        SafeCall([&] { used = wc->CharacterTyped(S(text)); });
+        if (used) {
           e->accept();
           return;
         }

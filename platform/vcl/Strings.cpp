@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Messages.h"
@@ -34,8 +35,10 @@ void TStrings::SetObject(int i, TObject* o) {
 
 int TStrings::SortedPosition(const std::string& s) const {
   // After the equal lines already there, so equal names keep their order of arrival.
-  auto it = std::upper_bound(items_.begin(), items_.end(), s,
-                             [](const std::string& v, const Item& item) { return rtl::CompareText(v, item.text) < 0; });
+  const rtl::TCollation& collation = rtl::Collation();
+  auto it = std::upper_bound(items_.begin(), items_.end(), s, [&](const std::string& v, const Item& item) {
+    return collation.Compare(v, item.text) < 0;
+  });
   return static_cast<int>(it - items_.begin());
 }
 
@@ -66,7 +69,7 @@ void TStrings::Clear() {
 
 int TStrings::IndexOf(const std::string& s) const {
   for (int i = 0; i < Count(); ++i)
-    if (rtl::SameText(items_[static_cast<size_t>(i)].text, s)) return i;
+    if (rtl::SameTextFolded(items_[static_cast<size_t>(i)].text, s)) return i;
   return -1;
 }
 
@@ -76,13 +79,20 @@ int TStrings::IndexOfObject(const TObject* o) const {
   return -1;
 }
 
+int TStrings::NextStartingWith(int after, const std::string& character) const {
+  const int count = Count();
+  for (int step = 1; step <= count; ++step) {
+    const int i = (std::max(after, -1) + step) % count;
+    if (rtl::SameTextFolded(rtl::FirstCharacter(items_[static_cast<size_t>(i)].text), character)) return i;
+  }
+  return -1;
+}
+
 void TStrings::Assign(std::vector<std::pair<std::string, TObject*>> lines) {
   items_.clear();
   items_.reserve(lines.size());
   for (auto& [text, object] : lines) items_.push_back(Item{std::move(text), object});
-  if (sorted_)
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const Item& a, const Item& b) { return rtl::CompareText(a.text, b.text) < 0; });
+  if (sorted_) SortItems();
   Changed();
 }
 
@@ -103,10 +113,20 @@ void TStrings::SetSorted(bool value) {
   if (value == sorted_) return;
   sorted_ = value;
   if (sorted_) {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const Item& a, const Item& b) { return rtl::CompareText(a.text, b.text) < 0; });
+    SortItems();
     Changed();
   }
+}
+
+void TStrings::SortItems() {
+  std::vector<std::string_view> texts;
+  texts.reserve(items_.size());
+  for (const Item& item : items_) texts.push_back(item.text);
+  const std::vector<size_t> order = rtl::Collation().Order(texts);
+  std::vector<Item> sorted;
+  sorted.reserve(items_.size());
+  for (size_t i : order) sorted.push_back(std::move(items_[i]));
+  items_ = std::move(sorted);
 }
 
 void TStrings::EndUpdate() {

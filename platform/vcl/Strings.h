@@ -1,7 +1,7 @@
 #pragma once
 // A list of text lines, each with an optional object pointer (not owned), as the lists and
-// combo boxes hold their items.  A sorted list keeps its lines in order ignoring case; a
-// line added to it goes to its place.
+// combo boxes hold their items.  A sorted list keeps its lines in the order of the user's
+// locale (rtl::Collation); a line added to it goes to its place.
 
 #include <functional>
 #include <initializer_list>
@@ -30,9 +30,12 @@ class TStrings {
   void Insert(int i, std::string s, TObject* o = nullptr);
   void Delete(int i);
   void Clear();
-  // Index of the first line equal to s (ignoring case, as the original lists compare), or -1.
+  // Index of the first line equal to s ignoring case (Unicode folding), or -1.
   int IndexOf(const std::string& s) const;
   int IndexOfObject(const TObject* o) const;
+  // The first line after line `after` (wrapping round; from the first line when `after`
+  // is -1) whose first character is `character` ignoring case, or -1.
+  int NextStartingWith(int after, const std::string& character) const;
   // Replaces every line at once; a sorted list sorts them (stably) in one go.  Use this to
   // fill long lists: it costs one sort instead of one insertion per line.
   void Assign(std::vector<std::pair<std::string, TObject*>> lines);
@@ -57,6 +60,7 @@ class TStrings {
   void Changed();
   void CheckIndex(int i) const;
   int SortedPosition(const std::string& s) const;
+  void SortItems();
 
   std::vector<Item> items_;
   bool sorted_ = false;

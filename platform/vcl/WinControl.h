@@ -56,6 +56,9 @@ class TWinControl : public TControl {
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);
   virtual void KeyUp(uint16_t& Key, TShiftState Shift);
   virtual void KeyPress(char& Key);
+  // The platform control's own handling of a typed character (UTF-8) that KeyPress let
+  // through; answers whether the control used it.  Nothing by default.
+  virtual bool CharacterTyped(const std::string&) { return false; }
 
   void ApplyStyle() override;
 

@@ -41,6 +41,17 @@ inline void TypeChar(QWidget* target, char c) {
   QApplication::sendEvent(target, &release);
 }
 
+// Types one character (UTF-8) on the widget that has the keyboard focus, as the keyboard does.
+inline void TypeOnFocus(const char* character) {
+  const QString text = QString::fromUtf8(character);
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
 // Clicks (or double-clicks) the middle of a line of a list, as the mouse does.
 inline void ClickLine(TCustomListBox* list, int index, bool doubleClick = false) {
   QWidget* viewport = static_cast<QAbstractScrollArea*>(list->Widget())->viewport();

@@ -8,6 +8,7 @@
 
 #include "browser/FolderLines.h"
 #include "browser/Hourglass.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/FileSearch.h"
@@ -52,7 +53,7 @@ TEST_F(BrowserTest, AtTheRootTheFolderListShowsTheRootThenItsSortedSubfolders) {
     if (e.is_directory() && name[0] != '.') expected.push_back(name);
   }
   std::stable_sort(expected.begin(), expected.end(),
-                   [](const std::string& a, const std::string& b) { return rtl::CompareText(a, b) < 0; });
+                   [](const std::string& a, const std::string& b) { return rtl::Collation().Compare(a, b) < 0; });
   std::vector<std::string> shown = Lines(dirs->Items());
   shown.erase(shown.begin());
   EXPECT_EQ(shown, expected);
@@ -106,6 +107,19 @@ void ExpectGlyphDrawnAt(TDirectoryListBox& dirs, int index, const TGlyph& glyph,
     }
   // Nothing is drawn between the line's edge and the glyph.
   for (int x = 0; x < left; ++x) ASSERT_EQ(canvas.Surface().PixelColor(x, top + 7), dirs.Color()) << x;
+}
+
+TEST_F(BrowserTest, StartedFortyLevelsDeepTheCurrentFoldersLineIsInView) {
+  std::string path = "deep";
+  for (int i = 1; i < 40; ++i) path += rtl::Format("/level%02d", i);
+  const std::string deep = tree.MakeDir(path);
+  tree.MakeDir(path + "/sub");
+  Build(deep);
+  const int current = dirs->ItemIndex();
+  ASSERT_EQ(dirs->Items()[current], "level39");
+  EXPECT_GT(current, dirs->VisibleLines());
+  EXPECT_LE(dirs->TopIndex(), current);
+  EXPECT_LT(current, dirs->TopIndex() + dirs->VisibleLines());
 }
 
 TEST_F(BrowserTest, LinesAreDrawnWithTheirGlyphsAtTheirIndent) {
@@ -214,6 +228,48 @@ TEST_F(BrowserTest, TheSelectedFilesPathJoinsTheFolderWithOneSeparator) {
   EXPECT_EQ(files->FileName(), folder + "/b.jpg");
   EXPECT_EQ(events, (std::vector<std::string>{"files click " + folder + "/a.jpg", "files change",
                                               "files click " + folder + "/b.jpg", "files change"}));
+}
+
+// A typed character picks the next line starting with it, ignoring case (an accented
+// capital and its small letter alike, a letter without the accent not), and wraps round.
+TEST_F(BrowserTest, TypingACharacterPicksTheNextLineStartingWithIt) {
+  const std::string folder = tree.MakeDir("typed");
+  for (const char* name : {"Zèbre.jpg", "étoile.jpg", "eau.jpg", "Été.jpg", "apple.jpg", "banana.jpg"})
+    tree.MakeFile(std::string("typed/") + name);
+  tree.MakeDir("typed/Été");
+  tree.MakeDir("typed/Alpha");
+  Build(folder);
+  ASSERT_EQ(Lines(files->Items()),
+            (std::vector<std::string>{"apple.jpg", "banana.jpg", "eau.jpg", "Été.jpg", "étoile.jpg", "Zèbre.jpg"}));
+  files->SetFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), files->Widget());
+
+  const auto picked = [&](const char* character) {
+    events.clear();
+    TypeOnFocus(character);
+    return files->ItemIndex() < 0 ? std::string() : files->Items()[files->ItemIndex()];
+  };
+  EXPECT_EQ(picked("é"), "Été.jpg");
+  EXPECT_EQ(events, (std::vector<std::string>{"files click " + folder + "/Été.jpg", "files change"}));
+  EXPECT_EQ(picked("É"), "étoile.jpg");
+  EXPECT_EQ(picked("é"), "Été.jpg");  // round again
+  EXPECT_EQ(picked("e"), "eau.jpg");
+  EXPECT_EQ(picked("Z"), "Zèbre.jpg");
+  EXPECT_EQ(picked("z"), "Zèbre.jpg");  // the only one: nothing happens
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(picked("q"), "Zèbre.jpg");
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(picked("A"), "apple.jpg");  // one character at a time: "a" then "p" is no prefix
+  EXPECT_EQ(picked("p"), "apple.jpg");
+
+  // The folder list moves its selection the same way, without opening the line.
+  dirs->SetFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), dirs->Widget());
+  TypeOnFocus("é");
+  EXPECT_EQ(dirs->Items()[dirs->ItemIndex()], "Été");
+  EXPECT_EQ(dirs->Directory(), folder);
 }
 
 TEST_F(BrowserTest, ARefillRaisesOnChangeOnceAndNoClick) {
@@ -382,48 +438,25 @@ TEST_F(BrowserTest, LinksAreClearedWhenALinkedListIsDestroyed) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// Notes the cursor each time a refill puts its lines in place.
+// Notes the cursor each time a refill reads its folder.
 class WatchedFileList : public TFileListBox {
  public:
   using TFileListBox::TFileListBox;
   std::vector<Qt::CursorShape> cursors;
 
  protected:
-  void FillLines(std::vector<std::pair<std::string, TObject*>> lines) override {
+  void ReadEntries(const std::string& folder, std::vector<win::TFolderEntry>& entries) override {
     const QCursor* c = QGuiApplication::overrideCursor();
     cursors.push_back(c ? c->shape() : Qt::ArrowCursor);
-    TFileListBox::FillLines(std::move(lines));
+    TFileListBox::ReadEntries(folder, entries);
   }
 };
 
-// Whether a refill of the folder with this mask shows the hourglass, by inserting the
-// lines one at a time in the order the system lists them.
-bool LandsAtOneHundred(const std::string& folder) {
-  std::vector<win::TFolderEntry> entries;
-  if (win::ReadFolder(folder, entries) != 0) return false;
-  std::vector<std::string_view> sorted;
-  for (const auto& e : entries) {
-    const std::string_view name = e.Name;
-    const auto at = std::upper_bound(sorted.begin(), sorted.end(), name, [](std::string_view a, std::string_view b) {
-      return rtl::CompareText(a, b) < 0;
-    });
-    if (at - sorted.begin() == kHourglassPosition) return true;
-    sorted.insert(at, name);
-  }
-  return false;
-}
-
-TEST_F(BrowserTest, ALongRefillShowsTheHourglassAndBringsBackThePreviousCursor) {
-  // The system lists names in an order of its own: add files until one of them lands at
-  // position 100, and keep a folder of 100 where none can.
+TEST_F(BrowserTest, ARefillShowsTheHourglassWhileTheFolderIsReadAndBringsBackThePreviousCursor) {
+  // However few the names: a folder on a network mount can take seconds to answer.
   const std::string many = tree.MakeDir("many"), few = tree.MakeDir("few");
-  for (int i = 0; i < 100; ++i) tree.MakeFile(rtl::Format("few/img%03d.jpg", i));
-  int count = 0;
-  do {
-    for (const int end = count == 0 ? 101 : count + 150; count < end;) tree.MakeFile(rtl::Format("many/img%04d.jpg", count++));
-  } while (count < 5000 && !LandsAtOneHundred(many));
-  ASSERT_TRUE(LandsAtOneHundred(many));
-
+  tree.MakeFile("few/one.jpg");
+  for (int i = 0; i < 500; ++i) tree.MakeFile(rtl::Format("many/img%04d.jpg", i));
   win::ChangeDir(few);
   auto* list = new WatchedFileList(&form);  // owned by the form
   list->SetParent(&form);
@@ -431,8 +464,8 @@ TEST_F(BrowserTest, ALongRefillShowsTheHourglassAndBringsBackThePreviousCursor) 
   QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
   form.Show();
   list->SetDirectory(many);
-  EXPECT_EQ(list->Items().Count(), count);
-  EXPECT_EQ(list->cursors, (std::vector<Qt::CursorShape>{Qt::CrossCursor, Qt::WaitCursor}));
+  EXPECT_EQ(list->Items().Count(), 500);
+  EXPECT_EQ(list->cursors, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
   QGuiApplication::restoreOverrideCursor();

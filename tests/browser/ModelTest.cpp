@@ -11,7 +11,6 @@
 #include "browser/FileMask.h"
 #include "browser/FolderLines.h"
 #include "browser/Glyphs.h"
-#include "browser/Hourglass.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -116,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{"IMG_????.jpg", "img_0042.JPG", true}, MaskCase{"IMG_????.jpg", "img_42.jpg", false},
                     MaskCase{"*.[jb]*", "a.BMP", true}, MaskCase{"*.[jb]*", "a.png", false},
                     MaskCase{"photo*", "Photo-1.png", true}, MaskCase{"*été.jpg", "un été.jpg", true},
-                    MaskCase{"*.jp?", "a.JPE", true}));
+                    MaskCase{"*.jp?", "a.JPE", true},
+                    // Case beyond ASCII, and "?" for one character however many bytes it takes.
+                    MaskCase{"é*", "Été.jpg", true}, MaskCase{"*.JPG", "ÉTÉ.jpg", true}, MaskCase{"e*", "Été.jpg", false},
+                    MaskCase{"?té.jpg", "Été.jpg", true}, MaskCase{"??té.jpg", "Été.jpg", false},
+                    MaskCase{"*.k", "a.\u212A", true}, MaskCase{"[é]*", "Été", true}));
 
 TEST(Mask, SplitsAtSemicolonsKeepingTheOrder) {
   const TFileMask mask("*.jpg;*.bmp;;*.ico");
@@ -156,59 +159,6 @@ TEST(FileLines, ProgramsGetTheExecutableGlyph) {
   const auto lines = CollectFileLines({{"Setup.EXE", win::TEntryKind::File}}, TFileMask("*.*"), 0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Glyph, TFileGlyphKind::Executable);
-}
-
-// The definition itself: insert each line into a sorted list after its equals, and note
-// the first insertion that lands at the position.
-int FirstLandingBySimulation(const std::vector<std::string>& texts, int position) {
-  std::vector<std::string> sorted;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const auto at = std::upper_bound(sorted.begin(), sorted.end(), texts[i],
-                                     [](const std::string& a, const std::string& b) { return rtl::CompareText(a, b) < 0; });
-    if (at - sorted.begin() == position) return static_cast<int>(i);
-    sorted.insert(at, texts[i]);
-  }
-  return -1;
-}
-
-std::vector<std::string_view> Views(const std::vector<std::string>& texts) {
-  return std::vector<std::string_view>(texts.begin(), texts.end());
-}
-
-std::vector<std::string> Numbered(int count) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(rtl::Format("img%04d.jpg", i));
-  return texts;
-}
-
-TEST(Hourglass, InAlphabeticalOrderTheHundredAndFirstLineLandsAtOneHundred) {
-  EXPECT_EQ(FirstInsertionAt(Views(Numbered(100))), -1);
-  EXPECT_EQ(FirstInsertionAt(Views(Numbered(101))), 100);
-  EXPECT_EQ(FirstInsertionAt(Views(Numbered(5000))), 100);
-  auto reversed = Numbered(500);
-  std::reverse(reversed.begin(), reversed.end());
-  EXPECT_EQ(FirstInsertionAt(Views(reversed)), -1);  // every line lands at the top
-}
-
-TEST(Hourglass, AgreesWithInsertingOneLineAtATime) {
-  std::mt19937 random(12345);
-  int landed = 0;  // rounds where position 100 is reached, so both outcomes are exercised
-  for (int round = 0; round < 40; ++round) {
-    const int count = 90 + static_cast<int>(random() % 300);
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; ++i) {
-      // Few distinct names in mixed case, so that equal lines meet often.
-      std::string t = rtl::Format("n%03u.JPG", static_cast<unsigned>(random() % 150));
-      if (random() % 2) t = rtl::LowerCase(t);
-      texts.push_back(t);
-    }
-    for (int position : {0, 1, 7, 100})
-      ASSERT_EQ(FirstInsertionAt(Views(texts), position), FirstLandingBySimulation(texts, position))
-          << "round " << round << " position " << position;
-    landed += FirstLandingBySimulation(texts, 100) >= 0;
-  }
-  EXPECT_GT(landed, 0);
-  EXPECT_LT(landed, 40);
 }
 
 struct DriveCase {

@@ -147,7 +147,7 @@ std::vector<ErrorCase> ErrorCases() {
       {"ColourCount257", BuildBmp(Pal8(257)), "EInvalidGraphic", "Image bitmap incorrecte"},
       {"ColourCountHuge", Patched(pal8, 14 + 32, 0x7FFFFFFF), "EInvalidGraphic", "Image bitmap incorrecte"},
       {"BitCount2", BuildBmp(bits2), "EInvalidGraphic", "Image bitmap incorrecte"},
-      {"OverTheCeiling", BuildBmp(huge), "EInvalidGraphic", "Image bitmap incorrecte"},
+      {"OverTheCeiling", BuildBmp(huge), "other", "Ressources système insuffisantes"},
       {"NegativeWidth", BuildBmp(wide), "EInvalidGraphic", "Image bitmap incorrecte"},
       {"EmbeddedJpeg", BuildBmp(jpeg), "EInvalidGraphic", "Image bitmap incorrecte"},
       {"RunLengthTopDown", BuildBmp(rleTopDown), "EInvalidGraphic", "Image bitmap incorrecte"},
@@ -258,6 +258,42 @@ TEST(BitmapReadTest, ShortPixelDataLeavesTheRestZero) {
   EXPECT_EQ(b.Store()->PixelColor(0, 0), gdi::kBlack);
 }
 
+// A stream that notes where each read puts its bytes.
+class WatchedStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    reads.push_back({static_cast<const uint8_t*>(buffer), count});
+    return TMemoryStream::Read(buffer, count);
+  }
+  struct Request {
+    const uint8_t* to;
+    int64_t count;
+  };
+  std::vector<Request> reads;
+};
+
+TEST(BitmapReadTest, PixelRowsGoStraightFromTheStreamIntoTheStore) {
+  // A picture is never held twice: no read asks for the whole file, and the rows land in
+  // the store the bitmap keeps.
+  BmpSpec s;
+  s.width = 300;
+  s.height = 200;
+  s.pixels.assign(900 * 200, 0x5A);
+  const std::vector<uint8_t> file = BuildBmp(s);
+  WatchedStream stream(file);
+  TBitmap b;
+  b.LoadStream(stream);
+  const uint8_t* store = b.Store()->Bits();
+  int64_t intoStore = 0;
+  for (const auto& r : stream.reads) {
+    EXPECT_LT(r.count, static_cast<int64_t>(file.size()));
+    if (r.to >= store && r.to < store + b.Store()->ByteSize()) intoStore += r.count;
+  }
+  EXPECT_EQ(intoStore, 900 * 200);
+  EXPECT_EQ(b.Store()->PixelColor(299, 199), RGB(0x5A, 0x5A, 0x5A));
+}
+
 TEST(BitmapReadTest, ImageSizeLargerThanTheStoreReadsOnlyTheStore) {
   BmpSpec s;
   s.width = 1;
@@ -280,6 +316,37 @@ TEST(BitmapReadTest, HighColourTableBecomesThePalette) {
   EXPECT_EQ(b.Palette()->Size(), 3u);
   EXPECT_TRUE(b.PaletteDirty());
 }
+
+// A file whose picture has a palette marks it dirty, so that the view has it realised: a
+// colour table of its own at 8 bits or fewer, or one given beside true-colour pixels.
+struct PaletteCase {
+  const char* name;
+  uint16_t bitCount;
+  uint32_t colours;
+  bool dirty;
+};
+
+class BitmapPaletteTest : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(BitmapPaletteTest, LoadingMarksThePaletteDirtyWhenThereIsOne) {
+  const PaletteCase& c = GetParam();
+  BmpSpec s;
+  s.bitCount = c.bitCount;
+  s.clrUsed = c.colours;
+  s.colors.assign(c.colours, 0x336699);
+  s.pixels.assign(gdi::DibStride(2, c.bitCount) * 2, 0);
+  TBitmap b;
+  Load(b, BuildBmp(s));
+  EXPECT_EQ(b.PaletteDirty(), c.dirty);
+  EXPECT_EQ(b.Palette() != nullptr, c.dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BitmapPaletteTest,
+                         ::testing::Values(PaletteCase{"OneBit", 1, 2, true}, PaletteCase{"FourBits", 4, 16, true},
+                                           PaletteCase{"EightBits", 8, 256, true},
+                                           PaletteCase{"TrueColourWithATable", 24, 3, true},
+                                           PaletteCase{"TrueColour", 24, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Run-length data: runs, literals with padding, a delta, end of line and end of bitmap;
 // pixels never set stay black, and runs past the edge are cut.
@@ -361,6 +428,7 @@ enum class Oracle {
   Reference,    // our pixels equal another rendering (reference PNG or a twin file)
   LoadsOnly,    // loads at the catalogue's size; nobody agrees on its pixels
   Refused,      // "Image bitmap incorrecte"
+  TooLarge,     // a valid picture over the pixel ceiling: "Ressources système insuffisantes"
 };
 
 struct SampleRule {
@@ -377,10 +445,11 @@ const std::map<std::string, SampleRule>& SampleRules() {
     auto ref = [&](const std::string& path, const std::string& reference, const char* why) {
       r[path] = {Oracle::Reference, reference, why};
     };
+    auto tooLarge = [&](const std::string& path, const char* why) { r[path] = {Oracle::TooLarge, "", why}; };
     auto loads = [&](const std::string& path, const char* why) { r[path] = {Oracle::LoadsOnly, "", why}; };
     for (const char* dir : {"bmpsuite/b/", "image-rs/bad/Bad_"}) {
       refuse(std::string(dir) + "badbitcount.bmp", "bit count 30000");
-      refuse(std::string(dir) + "reallybig.bmp", "over the pixel ceiling");
+      tooLarge(std::string(dir) + "reallybig.bmp", "3000000 x 2000000 pixels");
     }
     refuse("bmpsuite/b/badpalettesize.bmp", "more than 256 colours");
     refuse("bmpsuite/b/badplanes.bmp", "planes other than 1");
@@ -399,8 +468,8 @@ const std::map<std::string, SampleRule>& SampleRules() {
     refuse("bmpsuite/q/rgba64.bmp", "64 bits a pixel");
     refuse("bmpsuite/x/ba-bm.bmp", "not BM");
     refuse("image-rs/bad/Bad_clrsUsed.bmp", "more than 256 colours");
-    refuse("image-rs/bad/Bad_height.bmp", "height 0");
-    refuse("image-rs/bad/Bad_width.bmp", "negative width");
+    tooLarge("image-rs/bad/Bad_height.bmp", "6 x 2147483647 pixels");
+    tooLarge("image-rs/bad/Bad_width.bmp", "2147483647 x 6 pixels");
     refuse("image-rs/good/pal2.bmp", "2 bits a pixel");
     refuse("image-rs/good/pal2color.bmp", "2 bits a pixel");
     refuse("image-rs/good/rgb24rle24.bmp", "24-bit run-length data");
@@ -519,6 +588,11 @@ TEST_P(BitmapSampleTest, MatchesItsOracle) {
   if (rule.oracle == Oracle::Refused) {
     EXPECT_EQ(o.kind, "EInvalidGraphic") << rule.why;
     EXPECT_EQ(o.text, "Image bitmap incorrecte") << rule.why;
+    return;
+  }
+  if (rule.oracle == Oracle::TooLarge) {
+    EXPECT_EQ(o.text, "Ressources système insuffisantes") << rule.why;
+    EXPECT_TRUE(b.IsEmpty());
     return;
   }
   ASSERT_EQ(o.kind, "") << o.text << " (" << rule.why << ")";

@@ -47,7 +47,8 @@ TEST(CeilingTest, ABitmapOfTenGigapixelsIsRefusedBeforeAnyAllocation) {
   Put16(file, 28, 24);
   TBitmap bmp;
   TMemoryStream s(file);
-  EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { bmp.LoadStream(s); }), "Image bitmap incorrecte");
+  // Told as a JPEG picture over the ceiling is told, not absorbed as a damaged file.
+  EXPECT_EQ(MessageOf<EOutOfResources>([&] { bmp.LoadStream(s); }), "Ressources système insuffisantes");
   EXPECT_TRUE(bmp.IsEmpty());
 }
 

@@ -279,14 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
     Refused, IconDamage,
     ::testing::Values(
         DamageCase{"EmptyDirectory", [] { return File(1, {}); }},
-        DamageCase{"DirectoryCutShort", [] { return std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 32, 32}; }},
-        DamageCase{"DataOffsetPastTheEnd", [] { return WithEntryField(File(1, {Solid(32, 32, 0, 0)}), 12, 100000); }},
-        DamageCase{"DataOffsetAtTheEnd",
-                   [] {
-                     auto f = File(1, {Solid(32, 32, 0, 0)});
-                     return WithEntryField(f, 12, static_cast<uint32_t>(f.size()));
-                   }},
-        DamageCase{"ZeroByteSize", [] { return WithEntryField(File(1, {Solid(32, 32, 0, 0)}), 8, 0); }},
+        DamageCase{"MissingDataUnderAZeroSizeEntry",
+                   [] { return WithEntryField(File(1, {Solid(0, 0, 0, 0)}), 12, 100000); }},
         DamageCase{"OddBitCount", [] { return WithImageField16(File(1, {Solid(32, 32, 0, 0)}), 14, 65535); }},
         DamageCase{"RunLengthCompressed", [] { return WithImageField16(File(1, {Solid(32, 32, 0, 0)}), 16, 2); }},
         DamageCase{"HugeImageUnderAZeroSizeEntry",
@@ -303,6 +297,35 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      return File(1, {Entry{32, 32, 0, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}}});
                    }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Image data that lies wholly past the end of the file reads as zeros: an image of no
+// pixels, which leaves the entry's size of opaque black.
+class IconMissingData : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(IconMissingData, DrawsTheEntrysSizeInBlack) {
+  auto icon = Load(GetParam().make());
+  Surface s(40, 40, 0xFFFFFF);
+  icon->Render(s.Canvas(), TRect{0, 0, 40, 40});
+  EXPECT_EQ(icon->Width(), 32);
+  EXPECT_EQ(icon->Height(), 32);
+  EXPECT_EQ(s.At(0, 0), 0x000000u);
+  EXPECT_EQ(s.At(31, 31), 0x000000u);
+  EXPECT_EQ(s.At(32, 0), 0xFFFFFFu);
+  EXPECT_EQ(s.At(0, 32), 0xFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadAsZeros, IconMissingData,
+    ::testing::Values(
+        DamageCase{"DataOffsetPastTheEnd", [] { return WithEntryField(File(1, {Solid(32, 32, 0, 0xFFFFFF)}), 12, 100000); }},
+        DamageCase{"DataOffsetAtTheEnd",
+                   [] {
+                     auto f = File(1, {Solid(32, 32, 0, 0xFFFFFF)});
+                     return WithEntryField(f, 12, static_cast<uint32_t>(f.size()));
+                   }},
+        DamageCase{"ZeroByteSize", [] { return WithEntryField(File(1, {Solid(32, 32, 0, 0xFFFFFF)}), 8, 0); }},
+        DamageCase{"DirectoryCutAfterTheSize", [] { return std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 32, 32}; }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(IconDamage, ImageRunningPastTheEndReadsAsZeros) {

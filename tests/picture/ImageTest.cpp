@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "picture/Bitmap.h"
 #include "picture/Image.h"
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/rtl/Exceptions.h"
@@ -48,6 +49,8 @@ class TFakeGraphic : public TGraphic {
   gdi::HPALETTE Palette() override { return palette; }
   void LoadStream(TStream&) override {}
   void SaveStream(TStream&) override {}
+  void LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) override {}
+  void SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) override {}
 
   int32_t w = 0, h = 0;
   gdi::COLORREF color = gdi::RGB(200, 0, 0);
@@ -263,6 +266,59 @@ TEST_F(ImageViewTest, AutoSizeTakesThePicturesSize) {
   view->CanAutoSize(w, h);
   EXPECT_EQ(w, 1);  // docked at the top: only the height follows the picture
   EXPECT_EQ(h, 10);
+}
+
+// A 400 x 400 one-bit grid with a black line every 9 pixels: every 10 x 10 block holds
+// black, so shrunk tenfold with the device context's default stretch mode (black wins) the
+// whole 40 x 40 target is black; dropping rows and columns would leave white holes.
+std::unique_ptr<TBitmap> MonochromeGrid() {
+  auto grid = std::make_unique<TBitmap>();
+  grid->SetPixelFormat(TPixelFormat::Bits1);
+  grid->SetWidth(400);
+  grid->SetHeight(400);
+  for (int32_t y = 0; y < 400; ++y) {
+    uint8_t* row = grid->ScanRow(y);
+    for (int32_t x = 0; x < 400; ++x) {
+      const bool black = x % 9 == 0 || y % 9 == 0;
+      if (black)
+        row[x / 8] = static_cast<uint8_t>(row[x / 8] & ~(0x80 >> (x % 8)));
+      else
+        row[x / 8] = static_cast<uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
+    }
+  }
+  return grid;
+}
+
+std::unique_ptr<TBitmap> ColourPicture() {
+  auto colour = std::make_unique<TBitmap>();
+  colour->SetPixelFormat(TPixelFormat::Bits24);
+  colour->SetWidth(400);
+  colour->SetHeight(400);
+  return colour;
+}
+
+int BlackPixels(const gdi::Dib& surface, int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) n += surface.PixelColor(x, y) == gdi::kBlack;
+  return n;
+}
+
+TEST_F(ImageViewTest, EveryPaintStartsFromTheDeviceContextsDefaults) {
+  view->SetBounds(50, 40, 40, 40);
+  ShowForm();
+  view->Picture().SetGraphic(MonochromeGrid().get());
+  view->Update();
+  ASSERT_EQ(BlackPixels(view->Surface(), 40, 40), 1600);
+
+  // A colour picture sets the stretch mode that drops rows and columns; the grid shown
+  // after it must not inherit that mode from the earlier paint.
+  view->Picture().SetGraphic(ColourPicture().get());
+  view->Update();
+  view->Picture().SetGraphic(MonochromeGrid().get());
+  view->Update();
+  EXPECT_EQ(BlackPixels(view->Surface(), 40, 40), 1600);
+  form.Hide();
 }
 
 TEST_F(ImageViewTest, PaletteCheckAsksTheActiveWindowOnce) {

@@ -30,6 +30,8 @@ class TTestGraphic : public TGraphic {
     if (std::string(bytes.begin(), bytes.end()) == "bad") throw EInvalidGraphic("mauvais contenu");
   }
   void SaveStream(TStream& s) override { s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }
+  void LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) override {}
+  void SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) override {}
   std::vector<uint8_t> bytes;
 };
 MIRELUNE_DEFINE_GRAPHIC_KIND(TTestGraphic, TGraphic)

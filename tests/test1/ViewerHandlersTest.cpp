@@ -317,6 +317,54 @@ TEST_F(ViewerTest, AFileDeletedAfterListingIsReportedAndThePreviousPictureStays)
   MakeViewerFolder(Folder());
 }
 
+// A copy of a picture of the folder whose header declares 65500 x 65500 pixels, far over
+// the pixel ceiling: a bitmap (patched info header) or a JPEG (patched frame header).
+std::string WriteOversized(const fs::path& folder, const char* from, const char* name) {
+  std::ifstream in(folder / from, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto put = [&](size_t at, int bytesWide, uint32_t v, bool bigEndian) {
+    for (int i = 0; i < bytesWide; ++i)
+      bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * (bigEndian ? bytesWide - 1 - i : i)));
+  };
+  if (fs::path(name).extension() == ".bmp") {
+    put(18, 4, 65500, false);
+    put(22, 4, 65500, false);
+  } else {
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+      if (static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xC0) {
+        put(i + 5, 2, 65500, true);
+        put(i + 7, 2, 65500, true);
+        break;
+      }
+  }
+  std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return name;
+}
+
+TEST_F(ViewerTest, PicturesOverThePixelCeilingAreReportedAlikeAndThePreviousPictureStays) {
+  const std::string bmp = WriteOversized(Folder(), kBitmap, "h_oversized.bmp");
+  const std::string jpg = WriteOversized(Folder(), kBaseline, "h_oversized.jpg");
+  Start();
+  Pick(kBitmap);
+  TGraphic* before = Shown();
+  ASSERT_NE(before, nullptr);
+
+  // A bitmap is read whole when it loads: the refusal comes from the pick.
+  SafeCall([&] { Pick(bmp.c_str()); });
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Text, "Ressources système insuffisantes.");
+  EXPECT_EQ(Shown(), before);
+
+  // A JPEG reads its header only: the refusal comes from its first drawing.
+  Pick(jpg.c_str());
+  ASSERT_NE(ShownJpeg(), nullptr);
+  Paint();
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1].Text, messages_[0].Text);
+  fs::remove(Folder() / bmp);
+  fs::remove(Folder() / jpg);
+}
+
 // ---- the start-up road ----
 
 TEST_F(ViewerTest, StartUpLoadsTheArgumentAndEmptiesTheStartupName) {

@@ -21,6 +21,16 @@ TEST(Strings, SortedListsInsertAtTheirPlaceIgnoringCase) {
   EXPECT_EQ(s.IndexOfObject(&tag), 2);
 }
 
+TEST(Strings, AccentedCapitalsSortAmongTheirLettersAndMatchTheirSmallLetters) {
+  TStrings s;
+  s.SetSorted(true);
+  s.Assign({{"Zèbre.jpg", nullptr}, {"Éclair.jpg", nullptr}, {"eau.jpg", nullptr}, {"Fleur.jpg", nullptr}});
+  EXPECT_EQ(s.Texts(), (std::vector<std::string>{"eau.jpg", "Éclair.jpg", "Fleur.jpg", "Zèbre.jpg"}));
+  EXPECT_EQ(s.Add("été.bmp"), 2);
+  EXPECT_EQ(s.IndexOf("ÉCLAIR.JPG"), 1);
+  EXPECT_EQ(s.IndexOf("eclair.jpg"), -1);
+}
+
 TEST(Strings, AssignSortsOnceAndNotifiesOnce) {
   TStrings s;
   s.SetSorted(true);
