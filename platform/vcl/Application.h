@@ -93,13 +93,17 @@ std::string ExceptionBoxText(const std::string& message);
 // the application title.
 void ShowMessage(const std::string& text);
 
-// Runs an event handler; an exception that leaves it goes to Application->HandleException.
-// Every call from the toolkit into program code goes through here.
+// The guard of every entry from the toolkit into program code (events, signals, timers and
+// posted work; paints go through GuardedPaint, which reports the same way): runs the work, and
+// an exception that leaves it goes to Application->HandleException.  Answers whether the work
+// ran to its end.
 template <class F>
-void SafeCall(F&& f) {
+bool SafeCall(F&& f) {
   try {
     f();
+    return true;
   } catch (...) {
     Application->HandleException(std::current_exception());
+    return false;
   }
 }

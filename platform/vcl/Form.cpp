@@ -7,7 +7,6 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/vcl/Application.h"
@@ -29,7 +28,7 @@ class FormWidget : public ControlWidget<QWidget> {
   void ScheduleFrameCheck() {
     if (frameCheckPending_) return;
     frameCheckPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    PostToLoop(this, [this] {
       frameCheckPending_ = false;
       Form()->CheckFrame();
     });
@@ -45,11 +44,12 @@ class FormWidget : public ControlWidget<QWidget> {
   }
   void moveEvent(QMoveEvent* e) override {
     QWidget::moveEvent(e);
-    Form()->HandleFrameMoved(geometry().x(), geometry().y());
+    SafeCall([this] { Form()->HandleFrameMoved(geometry().x(), geometry().y()); });
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
-    Form()->HandleClientResized(e->size().width(), e->size().height());
+    const QSize size = e->size();
+    SafeCall([&] { Form()->HandleClientResized(size.width(), size.height()); });
   }
   bool event(QEvent* e) override {
     // The window manager tells the frame it draws some time after the window is mapped,
@@ -108,7 +108,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
-  *alive_ = false;
   MarkDestroying();
   DestroyComponents();
 }
@@ -359,14 +358,11 @@ bool TForm::Active() const { return Widget()->isVisible() && Widget()->isActiveW
 void TForm::QueryNewPalette() { RealisePalettes(*this); }
 
 void TForm::PostQueryNewPalette() {
-  std::weak_ptr<bool> alive = alive_;
-  QTimer::singleShot(0, [this, alive] {
-    if (auto a = alive.lock(); a && *a) SafeCall([this] { QueryNewPalette(); });
-  });
+  PostToLoop(Widget(), [this] { QueryNewPalette(); });
 }
 
-bool TForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift) {
-  if (keyPreview_ && OnKeyDown) {
+bool TForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift, bool toControl) {
+  if (keyPreview_ && toControl && OnKeyDown) {
     OnKeyDown(this, Key, Shift);
     if (Key == 0) return true;
   }

@@ -36,10 +36,15 @@ class SplitterWidget : public ControlWidget<QWidget> {
   TSplitter* Splitter() const { return static_cast<TSplitter*>(control_); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    const TSplitter* s = Splitter();
+    const QColor background = ToQColor(s->Parent() ? s->Parent()->Color() : s->Color());
+    GuardedPaint(this, e->rect(), background, [&] { PaintBar(background); });
+  }
+  void PaintBar(const QColor& background) {
     QPainter p(this);
     const TSplitter* s = Splitter();
-    p.fillRect(rect(), ToQColor(s->Parent() ? s->Parent()->Color() : s->Color()));
+    p.fillRect(rect(), background);
     if (!s->Beveled()) return;
     const QRect r = rect();
     p.setPen(ToQColor(vcl::clBtnHighlight));
@@ -76,7 +81,7 @@ class SplitterWidget : public ControlWidget<QWidget> {
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape && Splitter()->Dragging()) {
       releaseKeyboard();
-      Splitter()->CancelDrag();
+      SafeCall([this] { Splitter()->CancelDrag(); });
       e->accept();
       return;
     }
