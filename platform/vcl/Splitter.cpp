@@ -140,9 +140,9 @@ TControl* TSplitter::ResizeControl() const {
   return nullptr;
 }
 
-int TSplitter::ComputeMaxSize() const {
-  // Whatever leaves the rest of the parent (the client-aligned control) MinSize pixels.
+int TSplitter::MaxSizeFor(const TControl& control) const {
   const TWinControl* parent = Parent();
+  if (!parent) return ControlSize(control);
   const TRect r = parent->AlignRect();
   int max = (Vertical() ? r.Width() : r.Height()) - minSize_;
   for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -152,7 +152,7 @@ int TSplitter::ComputeMaxSize() const {
                                      : (c->Align() == TAlign::alTop || c->Align() == TAlign::alBottom);
     if (sameAxis) max -= ControlSize(*c);
   }
-  return max + ControlSize(*control_);
+  return max + ControlSize(control);
 }
 
 bool TSplitter::BeginDrag(int parentX, int parentY) {
@@ -161,7 +161,7 @@ bool TSplitter::BeginDrag(int parentX, int parentY) {
   dragging_ = true;
   downPos_ = Vertical() ? parentX : parentY;
   oldSize_ = ControlSize(*control_);
-  maxSize_ = ComputeMaxSize();
+  maxSize_ = MaxSizeFor(*control_);
   newSize_ = oldSize_;
   ShowFeedback();
   return true;

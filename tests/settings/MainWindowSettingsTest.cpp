@@ -5,14 +5,18 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/rtl/IniFile.h"
+#include "platform/gdi/DeviceCaps.h"
 #include "platform/vcl/Application.h"
+#include "platform/win/WindowPlacement.h"
 #include "settings/Placement.h"
 #include "test1/Form1.h"
 
@@ -23,7 +27,7 @@ namespace {
 class MainWindowSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" MIRELUNE_SCREEN_CONFIG, 0);
     std::string pattern = "/tmp/mirelune-main-settings-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
@@ -134,5 +138,115 @@ TEST_F(MainWindowSettings, AWindowThatWasNeverShownWritesNothing) {
   StartApplication();
   EXPECT_FALSE(fs::exists(root_ / "Mirelune.ini"));
 }
+
+// ---- damaged settings files ---------------------------------------------------------------
+
+// What the window does with a file: placed as stored (a rectangle in work-area coordinates)
+// or, for a rectangle no window could be used in, centred at its created size; the left
+// column and the folder list at the sizes given.
+struct DamagedCase {
+  const char* name;
+  const char* keys;           // lines of the section; "<ppi>" stands for this screen's value
+  std::optional<TRect> placed;  // none: centred at 1150 x 831
+  int panelWidth, listHeight;
+  TWindowState state = TWindowState::wsNormal;
+};
+
+class DamagedSettings : public MainWindowSettings, public ::testing::WithParamInterface<DamagedCase> {};
+
+std::string WithPpi(std::string keys) {
+  const std::string ppi = std::to_string(gdi::ScreenLogPixelsY());
+  for (size_t at; (at = keys.find("<ppi>")) != std::string::npos;) keys.replace(at, 5, ppi);
+  return keys;
+}
+
+// The parts of the window a user needs: the picture view and the three lists have room and lie
+// inside the window's client area, the splitters inside too.
+// (A window smaller than its controls' minimum sizes cannot give them all room; the cases
+// here are larger.)
+void ExpectUsable(const TForm1& form) {
+  EXPECT_TRUE(form.Widget()->isVisible());
+  EXPECT_LT(form.Splitter2->Left() + form.Splitter2->Width(), form.ClientWidth()) << "the splitter within reach";
+  EXPECT_GT(form.Image1->Width(), 0) << "the picture view shows";
+  EXPECT_LE(form.Image1->Left() + form.Image1->Width(), form.ClientWidth());
+  EXPECT_GE(form.DirectoryListBox1->Height(), 25);
+  EXPECT_LT(form.Splitter1->Top() + form.Splitter1->Height(), form.Panel1->ClientHeight());
+  EXPECT_GT(form.FileListBox1->Height(), 0) << "the file list shows";
+  EXPECT_LE(form.FileListBox1->Top() + form.FileListBox1->Height(), form.Panel1->ClientHeight());
+}
+
+TEST_P(DamagedSettings, TheWindowComesUpUsable) {
+  const DamagedCase& c = GetParam();
+  WriteIni("[TForm1]\n" + WithPpi(c.keys));
+  TForm1* form = Start();
+  if (c.placed) {
+    EXPECT_EQ(form->Position(), TPosition::poDesigned);
+    EXPECT_EQ(GetWindowPlacement(*form).rcNormalPosition, *c.placed);
+  } else {
+    // Centred by the platform at the size FormCreate gave (the inside of 1150 x 831).
+    EXPECT_EQ(form->Position(), TPosition::poScreenCenter) << "not placed by the file";
+    if (c.state == TWindowState::wsNormal) {
+      EXPECT_EQ(form->ClientWidth(), 1142);
+      EXPECT_EQ(form->ClientHeight(), 797);
+    }
+  }
+  EXPECT_EQ(form->WindowState(), c.state);
+  EXPECT_EQ(form->Panel1->Width(), c.panelWidth);
+  EXPECT_EQ(form->DirectoryListBox1->Height(), c.listHeight);
+  ExpectUsable(*form);
+  EXPECT_TRUE(boxes_.empty());
+  // What this run saves, the next start restores as it is.
+  Quit(form);
+  form = Start();
+  EXPECT_EQ(form->Panel1->Width(), c.panelWidth);
+  EXPECT_EQ(form->DirectoryListBox1->Height(), c.listHeight);
+  ExpectUsable(*form);
+}
+
+// The screen is 1280 x 1024 (the test's offscreen screen, as the real-window tests' X server).
+// The created window's client area is 1142 x 797; below the 33-pixel top bar, the left column
+// (764 high, 758 inside its border and bevel) holds the folder list, a 3-pixel splitter and
+// the file list.  A drag can give the left column 1142 - 3 - 30 = 1109 pixels and the folder
+// list 758 - 3 - 30 = 725.
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedSettings,
+    ::testing::Values(
+        DamagedCase{"column_and_list_of_100000_pixels", "Panel1_Width=100000\nDirectoryListBox1_Height=100000\n",
+                    std::nullopt, 1109, 725},
+        DamagedCase{"largest_integers", "Panel1_Width=2147483647\nDirectoryListBox1_Height=0x7FFFFFFF\n",
+                    std::nullopt, 1109, 725},
+        DamagedCase{"negative_sizes", "Panel1_Width=-5\nDirectoryListBox1_Height=-2147483648\n", std::nullopt, 20,
+                    25},
+        DamagedCase{"valid_sizes_stay", "Panel1_Width=1109\nDirectoryListBox1_Height=725\n", std::nullopt, 1109, 725},
+        DamagedCase{"inverted_rectangle", "PixelsPerInch=<ppi>\nNormPos=100,500,900,100\n", std::nullopt, 145, 144},
+        DamagedCase{"empty_height", "PixelsPerInch=<ppi>\nNormPos=100,100,900,100\n", std::nullopt, 145, 144},
+        DamagedCase{"wholly_above_and_left", "PixelsPerInch=<ppi>\nNormPos=-3000,-2000,-2000,-1000\n",
+                    std::nullopt, 145, 144},
+        DamagedCase{"wholly_right_and_below", "PixelsPerInch=<ppi>\nNormPos=30000,20000,30800,20600\n",
+                    std::nullopt, 145, 144},
+        DamagedCase{"far_larger_than_the_desktop", "PixelsPerInch=<ppi>\nNormPos=0,0,100000,100000\n",
+                    std::nullopt, 145, 144},
+        DamagedCase{"widest_integers", "PixelsPerInch=<ppi>\nNormPos=-2147483648,-2147483648,2147483647,2147483647\n",
+                    std::nullopt, 145, 144},
+        DamagedCase{"maximized_with_an_inverted_rectangle",
+                    "PixelsPerInch=<ppi>\nShowCmd=3\nNormPos=100,500,900,100\nPanel1_Width=100000\n",
+                    std::nullopt, 1109, 144, TWindowState::wsMaximized},
+        // Smaller than the smallest window the window system keeps (136 x 39).
+        DamagedCase{"two_pixels", "PixelsPerInch=<ppi>\nNormPos=10,10,12,12\n", std::nullopt, 145, 144},
+        DamagedCase{"one_row_short", "PixelsPerInch=<ppi>\nNormPos=10,10,146,48\n", std::nullopt, 145, 144},
+        // A window taller than a maximized one (the 1024-line screen's 1032) but no taller
+        // than the screen with its frame: kept, and the folder list is held to what shows
+        // once it is maximized too.
+        DamagedCase{"taller_than_maximized",
+                    "PixelsPerInch=<ppi>\nNormPos=0,0,1200,1050\nDirectoryListBox1_Height=100000\n",
+                    Rect(0, 0, 1200, 1050), 145, 1050 - 34 - 33 - 6 - 33 - (1050 - 1032)},
+        // In a smaller stored window the column and the list are held to that window.
+        DamagedCase{"small_window_wide_column",
+                    "PixelsPerInch=<ppi>\nNormPos=100,100,500,400\nPanel1_Width=1000\nDirectoryListBox1_Height=1000\n",
+                    Rect(100, 100, 500, 400), 392 - 33, 300 - 34 - 33 - 6 - 33},
+        // Partly on the screen: kept as stored.
+        DamagedCase{"partly_off_the_screen", "PixelsPerInch=<ppi>\nNormPos=500,300,1300,900\n",
+                    Rect(500, 300, 1300, 900), 145, 144}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
