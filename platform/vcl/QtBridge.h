@@ -56,17 +56,21 @@ bool FirstDelivery(const QWidget* receiver);
 // gone by then.
 void PostToLoop(QObject* context, std::function<void()> work);
 
+// Calls f with the arguments when it takes them, else without.
+template <class F, class... A>
+void CallWithOrWithout(const F& f, const A&... args) {
+  if constexpr (std::is_invocable_v<const F&, const A&...>)
+    f(args...);
+  else
+    f();
+}
+
 // Connects a signal to program code under the guard (the code may take the signal's arguments
 // or none).
 template <class Sender, class Signal, class F>
 void ConnectGuarded(Sender* sender, Signal signal, F f) {
-  QObject::connect(sender, signal, sender, [f = std::move(f)](auto... args) {
-    SafeCall([&] {
-      if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-        f(args...);
-      else
-        f();
-    });
+  QObject::connect(sender, signal, sender, [f = std::move(f)](auto... args) -> void {
+    SafeCall([&] { CallWithOrWithout(f, args...); });
   });
 }
 
