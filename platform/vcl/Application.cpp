@@ -64,11 +64,15 @@ void TApplication::Initialize(int& argc, char** argv) {
 }
 
 void TApplication::Shutdown() {
-  DestroyComponents();
-  mainForm_ = nullptr;
+  DestroyForms();
   keyFilter_.reset();
   qt_.reset();
   initialized_ = false;
+}
+
+void TApplication::DestroyForms() {
+  DestroyComponents();
+  mainForm_ = nullptr;
 }
 
 void TApplication::SetIcon(const std::string& resourcePath) {

@@ -29,6 +29,8 @@ class TApplication : public TComponent {
   bool Initialized() const { return initialized_; }
   // Frees the windows (each told first, OnDestroy) and then the toolkit's application.
   void Shutdown();
+  // Frees the windows only: the next window created becomes the main window.
+  void DestroyForms();
 
   // The icon of every window and of the task-bar button (a compiled-in resource path,
   // such as ":/MAINICON.png").
