@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/rtl/IniFile.h"
-#include "platform/gdi/DeviceCaps.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/WindowPlacement.h"
 #include "settings/Placement.h"
@@ -141,24 +140,18 @@ TEST_F(MainWindowSettings, AWindowThatWasNeverShownWritesNothing) {
 
 // ---- damaged settings files ---------------------------------------------------------------
 
-// What the window does with a file: placed as stored (a rectangle in work-area coordinates)
-// or, for a rectangle no window could be used in, centred at its created size; the left
-// column and the folder list at the sizes given.
+// What the window does with a damaged file (tests/data/damaged-settings/NAME.ini, which the
+// real-window test starts the viewer with too): placed as stored (a rectangle in work-area
+// coordinates) or, for a rectangle no window could be used in, centred at its created size;
+// the left column and the folder list at the sizes given.
 struct DamagedCase {
   const char* name;
-  const char* keys;           // lines of the section; "<ppi>" stands for this screen's value
   std::optional<TRect> placed;  // none: centred at 1150 x 831
   int panelWidth, listHeight;
   TWindowState state = TWindowState::wsNormal;
 };
 
 class DamagedSettings : public MainWindowSettings, public ::testing::WithParamInterface<DamagedCase> {};
-
-std::string WithPpi(std::string keys) {
-  const std::string ppi = std::to_string(gdi::ScreenLogPixelsY());
-  for (size_t at; (at = keys.find("<ppi>")) != std::string::npos;) keys.replace(at, 5, ppi);
-  return keys;
-}
 
 // The parts of the window a user needs: the picture view and the three lists have room and lie
 // inside the window's client area, the splitters inside too.
@@ -168,16 +161,17 @@ void ExpectUsable(const TForm1& form) {
   EXPECT_TRUE(form.Widget()->isVisible());
   EXPECT_LT(form.Splitter2->Left() + form.Splitter2->Width(), form.ClientWidth()) << "the splitter within reach";
   EXPECT_GT(form.Image1->Width(), 0) << "the picture view shows";
-  EXPECT_LE(form.Image1->Left() + form.Image1->Width(), form.ClientWidth());
+  EXPECT_EQ(form.Image1->Left() + form.Image1->Width(), form.ClientWidth()) << "laid out in the whole window";
   EXPECT_GE(form.DirectoryListBox1->Height(), 25);
   EXPECT_LT(form.Splitter1->Top() + form.Splitter1->Height(), form.Panel1->ClientHeight());
   EXPECT_GT(form.FileListBox1->Height(), 0) << "the file list shows";
   EXPECT_LE(form.FileListBox1->Top() + form.FileListBox1->Height(), form.Panel1->ClientHeight());
+  EXPECT_EQ(form.Panel1->Top() + form.Panel1->Height(), form.ClientHeight()) << "laid out in the whole window";
 }
 
 TEST_P(DamagedSettings, TheWindowComesUpUsable) {
   const DamagedCase& c = GetParam();
-  WriteIni("[TForm1]\n" + WithPpi(c.keys));
+  fs::copy_file(fs::path(MIRELUNE_DAMAGED_SETTINGS) / (std::string(c.name) + ".ini"), root_ / "Mirelune.ini");
   TForm1* form = Start();
   if (c.placed) {
     EXPECT_EQ(form->Position(), TPosition::poDesigned);
@@ -211,42 +205,36 @@ TEST_P(DamagedSettings, TheWindowComesUpUsable) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedSettings,
     ::testing::Values(
-        DamagedCase{"column_and_list_of_100000_pixels", "Panel1_Width=100000\nDirectoryListBox1_Height=100000\n",
-                    std::nullopt, 1109, 725},
-        DamagedCase{"largest_integers", "Panel1_Width=2147483647\nDirectoryListBox1_Height=0x7FFFFFFF\n",
-                    std::nullopt, 1109, 725},
-        DamagedCase{"negative_sizes", "Panel1_Width=-5\nDirectoryListBox1_Height=-2147483648\n", std::nullopt, 20,
-                    25},
-        DamagedCase{"valid_sizes_stay", "Panel1_Width=1109\nDirectoryListBox1_Height=725\n", std::nullopt, 1109, 725},
-        DamagedCase{"inverted_rectangle", "PixelsPerInch=<ppi>\nNormPos=100,500,900,100\n", std::nullopt, 145, 144},
-        DamagedCase{"empty_height", "PixelsPerInch=<ppi>\nNormPos=100,100,900,100\n", std::nullopt, 145, 144},
-        DamagedCase{"wholly_above_and_left", "PixelsPerInch=<ppi>\nNormPos=-3000,-2000,-2000,-1000\n",
-                    std::nullopt, 145, 144},
-        DamagedCase{"wholly_right_and_below", "PixelsPerInch=<ppi>\nNormPos=30000,20000,30800,20600\n",
-                    std::nullopt, 145, 144},
-        DamagedCase{"far_larger_than_the_desktop", "PixelsPerInch=<ppi>\nNormPos=0,0,100000,100000\n",
-                    std::nullopt, 145, 144},
-        DamagedCase{"widest_integers", "PixelsPerInch=<ppi>\nNormPos=-2147483648,-2147483648,2147483647,2147483647\n",
-                    std::nullopt, 145, 144},
-        DamagedCase{"maximized_with_an_inverted_rectangle",
-                    "PixelsPerInch=<ppi>\nShowCmd=3\nNormPos=100,500,900,100\nPanel1_Width=100000\n",
-                    std::nullopt, 1109, 144, TWindowState::wsMaximized},
+        // Column and folder list of 100000 pixels; of the largest integers; negative.
+        DamagedCase{"column_and_list_of_100000_pixels", std::nullopt, 1109, 725},
+        DamagedCase{"largest_integers", std::nullopt, 1109, 725},
+        DamagedCase{"negative_sizes", std::nullopt, 20, 25},
+        // The largest sizes a drag gives are kept as they are.
+        DamagedCase{"valid_sizes_stay", std::nullopt, 1109, 725},
+        // Normal rectangles no window could be used in.
+        DamagedCase{"inverted_rectangle", std::nullopt, 145, 144},
+        DamagedCase{"empty_height", std::nullopt, 145, 144},
+        DamagedCase{"wholly_above_and_left", std::nullopt, 145, 144},
+        DamagedCase{"wholly_right_and_below", std::nullopt, 145, 144},
+        DamagedCase{"far_larger_than_the_desktop", std::nullopt, 145, 144},
+        DamagedCase{"widest_integers", std::nullopt, 145, 144},
+        DamagedCase{"maximized_with_an_inverted_rectangle", std::nullopt, 1109, 144, TWindowState::wsMaximized},
         // Smaller than the smallest window the window system keeps (136 x 39).
-        DamagedCase{"two_pixels", "PixelsPerInch=<ppi>\nNormPos=10,10,12,12\n", std::nullopt, 145, 144},
-        DamagedCase{"one_row_short", "PixelsPerInch=<ppi>\nNormPos=10,10,146,48\n", std::nullopt, 145, 144},
-        // A window taller than a maximized one (the 1024-line screen's 1032) but no taller
-        // than the screen with its frame: kept, and the folder list is held to what shows
-        // once it is maximized too.
-        DamagedCase{"taller_than_maximized",
-                    "PixelsPerInch=<ppi>\nNormPos=0,0,1200,1050\nDirectoryListBox1_Height=100000\n",
-                    Rect(0, 0, 1200, 1050), 145, 1050 - 34 - 33 - 6 - 33 - (1050 - 1032)},
+        DamagedCase{"two_pixels", std::nullopt, 145, 144},
+        DamagedCase{"one_row_short", std::nullopt, 145, 144},
+        // A window taller than a maximized one (the 1024-line screen's 1032) but no taller than
+        // the screen with its frame: kept, and the folder list is held to what shows once it
+        // is maximized too.
+        DamagedCase{"taller_than_maximized", Rect(0, 0, 1200, 1050), 145, 1050 - 34 - 33 - 6 - 33 - (1050 - 1032)},
         // In a smaller stored window the column and the list are held to that window.
-        DamagedCase{"small_window_wide_column",
-                    "PixelsPerInch=<ppi>\nNormPos=100,100,500,400\nPanel1_Width=1000\nDirectoryListBox1_Height=1000\n",
-                    Rect(100, 100, 500, 400), 392 - 33, 300 - 34 - 33 - 6 - 33},
+        DamagedCase{"small_window_wide_column", Rect(100, 100, 500, 400), 392 - 33, 300 - 34 - 33 - 6 - 33},
         // Partly on the screen: kept as stored.
-        DamagedCase{"partly_off_the_screen", "PixelsPerInch=<ppi>\nNormPos=500,300,1300,900\n",
-                    Rect(500, 300, 1300, 900), 145, 144}),
+        DamagedCase{"partly_off_the_screen", Rect(500, 300, 1300, 900), 145, 144},
+        // Words that are no numbers: the window's current rectangle (at 0, 0 before it is
+        // shown), a column and a list of 0, held to their minimums.
+        DamagedCase{"unreadable_words", Rect(0, 0, 1150, 831), 20, 25},
+        // Bytes of all kinds around a section whose words read no better.
+        DamagedCase{"binary_noise", Rect(0, 0, 1150, 831), 20, 25}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
