@@ -168,9 +168,10 @@ void TForm::CheckFrame() { MeasureFrame(); }
 void TForm::FrameChanged(const TFrameExtents& frame) {
   // The inside is what the program placed (and what a stored placement restores, under any
   // window manager): it stays where it is, and the outer bounds take the real frame around it.
-  // A shown window's inside is where the window system has it (it may have just moved).
+  // A shown window's inside is where the window system has it (it may have just moved, or
+  // have been maximized: the controls are laid out in the maximized window).
   QRect inside(Left() + frame_.Left, Top() + frame_.Top, ClientWidth(), ClientHeight());
-  if (Widget() && Widget()->isVisible() && !(Widget()->windowState() & kAside)) inside = Widget()->geometry();
+  if (Widget() && Widget()->isVisible() && !Widget()->isMinimized()) inside = Widget()->geometry();
   frame_ = frame;
   SetBoundsRaw(inside.x() - frame_.Left, inside.y() - frame_.Top, inside.width() + frame_.Left + frame_.Right,
                inside.height() + frame_.Top + frame_.Bottom);

@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"taller_than_maximized", Rect(0, 0, 1200, 1050), 145, 1050 - 34 - 33 - 6 - 33 - (1050 - 1032)},
         // In a smaller stored window the column and the list are held to that window.
         DamagedCase{"small_window_wide_column", Rect(100, 100, 500, 400), 392 - 33, 300 - 34 - 33 - 6 - 33},
+        // Maximized at a valid rectangle: kept, and laid out in the maximized window.
+        DamagedCase{"maximized", Rect(65, 96, 1215, 927), 145, 144, TWindowState::wsMaximized},
         // Partly on the screen: kept as stored.
         DamagedCase{"partly_off_the_screen", Rect(500, 300, 1300, 900), 145, 144},
         // Words that are no numbers: the window's current rectangle (at 0, 0 before it is
