@@ -1,7 +1,5 @@
 #include "settings/FormPlacement.h"
 
-#include <exception>
-
 #include "platform/rtl/IniFile.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -11,16 +9,6 @@ namespace {
 
 constexpr const char* kFormVersion = "FormVersion";
 constexpr const char* kVisible = "Visible";
-
-// A failed restore or save goes to the application's exception box; the event goes on.
-template <class F>
-void ReportFailure(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    if (Application != nullptr) Application->HandleException(std::current_exception());
-  }
-}
 
 }  // namespace
 
@@ -64,20 +52,21 @@ void TFormPlacement::PutBackEvents() {
   form->OnDestroy = savedDestroy_;
 }
 
+// A failed restore or save goes to the application's exception box; the event goes on.
 void TFormPlacement::FormShow(TObject* Sender) {
-  if (Active) ReportFailure([this] { RestoreSettings(); });
+  if (Active) SafeCall([this] { RestoreSettings(); });
   if (savedShow_) savedShow_(Sender);
 }
 
 void TFormPlacement::FormCloseQuery(TObject* Sender, bool& CanClose) {
   if (savedCloseQuery_) savedCloseQuery_(Sender, CanClose);
-  if (CanClose && Active) ReportFailure([this] { SaveSettings(); });
+  if (CanClose && Active) SafeCall([this] { SaveSettings(); });
 }
 
 void TFormPlacement::FormDestroy(TObject* Sender) {
   if (Active && !wasSaved_) {
     inDestroy_ = true;
-    ReportFailure([this] { SaveSettings(); });
+    SafeCall([this] { SaveSettings(); });
     inDestroy_ = false;
   }
   if (savedDestroy_) savedDestroy_(Sender);

@@ -1,9 +1,47 @@
 #include "settings/FormStorage.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Splitter.h"
+#include "platform/vcl/WinControl.h"
+#include "platform/win/SystemMetrics.h"
 #include "settings/PropsStorage.h"
 #include "settings/PublishedProps.h"
+
+namespace {
+
+// How much larger than a maximized window the window is along one axis (a stored window may be
+// larger than the screen): maximized, its controls have that much less room.
+int ExcessOverMaximized(const TControl& control, bool across) {
+  const TForm* form = GetParentForm(&control);
+  const int maximized = GetSystemMetrics(across ? SM_CXMAXIMIZED : SM_CYMAXIMIZED);
+  if (form == nullptr || maximized <= 0) return 0;
+  return std::max((across ? form->Width() : form->Height()) - maximized, 0);
+}
+
+// A docked control sized from the file keeps no more than the splitter beside it could give
+// it by a drag, in the window as restored, and in the window maximized when that is smaller:
+// the controls beyond keep the splitter's minimum size, so that they stay on the screen and
+// the splitter within reach in either state.  The control's own minimum (its constraints) has
+// the last word, as in a drag.  Sizes within that range stay as stored.
+void HoldToSplitterRange(TControl& control) {
+  const TWinControl* parent = control.Parent();
+  if (parent == nullptr) return;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    const auto* splitter = dynamic_cast<const TSplitter*>(parent->Controls(i));
+    if (splitter == nullptr || splitter->ResizeControl() != &control) continue;
+    const bool across = control.Align() == TAlign::alLeft || control.Align() == TAlign::alRight;
+    const int most = splitter->MaxSizeFor(control) - ExcessOverMaximized(control, across);
+    if (across && control.Width() > most) control.SetWidth(most);
+    if (!across && control.Height() > most) control.SetHeight(most);
+    return;
+  }
+}
+
+}  // namespace
 
 TFormStorage::TFormStorage(TComponent* AOwner) : TFormPlacement(AOwner) {}
 
@@ -59,6 +97,7 @@ void TFormStorage::RestoreProperties(TIniFile& ini) {
       const TPropInfo* info = GetPropInfo(*p.Component, p.PropName);
       if (info == nullptr) continue;
       TPropsStorage(ini, section, *p.Component, p.Component->Name()).LoadProperty(*info);
+      if (auto* control = dynamic_cast<TControl*>(p.Component)) HoldToSplitterRange(*control);
     } catch (...) {
       // One property that cannot be read or assigned leaves the others to follow.
     }

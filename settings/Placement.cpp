@@ -1,6 +1,8 @@
 #include "settings/Placement.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,10 @@ std::vector<std::optional<int>> Words(std::string_view text) {
     if (i > start) words.push_back(rtl::IniStrToInt(text.substr(start, i - start)));
   }
   return words;
+}
+
+int SaturatedSum(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
 
 int WordOr(const std::vector<std::optional<int>>& words, size_t index, int fallback) {
@@ -89,10 +95,13 @@ void ReadPosition(TForm& form, const TIniFile& ini, std::string_view section) {
   TRect& r = wp.rcNormalPosition;
   if (!HasSizeableBorder(form.BorderStyle())) {
     const TRect current = GetWindowPlacement(form).rcNormalPosition;
-    r.Right = r.Left + current.Width();
-    r.Bottom = r.Top + current.Height();
+    r.Right = SaturatedSum(r.Left, current.Width());
+    r.Bottom = SaturatedSum(r.Top, current.Height());
   }
-  if (r.Right <= r.Left) return;
+  // Besides a rectangle whose right is not greater than its left, one that no window could be
+  // seen or used in (empty, inverted or tiny, wholly off every screen, larger than the desktop)
+  // is left alone: the window comes up as without a stored position, centred at its size.
+  if (r.Right <= r.Left || !NormalRectUsable(form, r)) return;
   // The stored rectangle wins over centring when the window is shown.
   if (form.Position() == TPosition::poScreenCenter) form.SetPosition(TPosition::poDesigned);
   SetWindowPlacement(form, wp);

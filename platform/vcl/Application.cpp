@@ -25,17 +25,17 @@ class KeyPreviewFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget) return false;
-    QWidget* focus = QApplication::focusWidget();
-    // Only the first delivery of the key (not its propagation to the parents).
-    if (!(widget == focus || (!focus && widget->isWindow()))) return false;
+    if (!widget || !FirstDelivery(widget)) return false;
     auto* form = dynamic_cast<TForm*>(ControlOf(widget->window()));
     if (!form) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     uint16_t vk = VirtualKey(*key);
     if (vk == 0) return false;
     bool consumed = false;
-    SafeCall([&] { consumed = form->PreviewKeyDown(vk, Shift(key->modifiers())); });
+    // A key the window itself receives (no control has the focus) reaches its OnKeyDown as its
+    // own key, not through the preview.  A preview that raised ends the key there.
+    const bool toControl = widget != form->Widget();
+    if (!SafeCall([&] { consumed = form->PreviewKeyDown(vk, Shift(key->modifiers()), toControl); })) return true;
     return consumed;
   }
 };
@@ -64,11 +64,15 @@ void TApplication::Initialize(int& argc, char** argv) {
 }
 
 void TApplication::Shutdown() {
-  DestroyComponents();
-  mainForm_ = nullptr;
+  DestroyForms();
   keyFilter_.reset();
   qt_.reset();
   initialized_ = false;
+}
+
+void TApplication::DestroyForms() {
+  DestroyComponents();
+  mainForm_ = nullptr;
 }
 
 void TApplication::SetIcon(const std::string& resourcePath) {

@@ -29,6 +29,8 @@ class TApplication : public TComponent {
   bool Initialized() const { return initialized_; }
   // Frees the windows (each told first, OnDestroy) and then the toolkit's application.
   void Shutdown();
+  // Frees the windows only: the next window created becomes the main window.
+  void DestroyForms();
 
   // The icon of every window and of the task-bar button (a compiled-in resource path,
   // such as ":/MAINICON.png").
@@ -93,13 +95,17 @@ std::string ExceptionBoxText(const std::string& message);
 // the application title.
 void ShowMessage(const std::string& text);
 
-// Runs an event handler; an exception that leaves it goes to Application->HandleException.
-// Every call from the toolkit into program code goes through here.
+// The guard of every entry from the toolkit into program code (events, signals, timers and
+// posted work; paints go through GuardedPaint, which reports the same way): runs the work, and
+// an exception that leaves it goes to Application->HandleException.  Answers whether the work
+// ran to its end.
 template <class F>
-void SafeCall(F&& f) {
+bool SafeCall(F&& f) {
   try {
     f();
+    return true;
   } catch (...) {
     Application->HandleException(std::current_exception());
+    return false;
   }
 }

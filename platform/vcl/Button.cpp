@@ -10,7 +10,7 @@ using namespace vcl::bridge;
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   auto* w = new ControlWidget<QPushButton>(this);
   w->setAutoDefault(false);
-  QObject::connect(w, &QPushButton::clicked, [this] { SafeCall([this] { Click(); }); });
+  ConnectGuarded(w, &QPushButton::clicked, [this] { Click(); });
   AttachWidget(w);
   SetTabStop(true);
   SetBounds(0, 0, 75, 25);

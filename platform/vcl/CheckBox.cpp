@@ -9,7 +9,7 @@ using namespace vcl::bridge;
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
   auto* w = new ControlWidget<QCheckBox>(this);
-  QObject::connect(w, &QCheckBox::toggled, [this](bool on) { HandleToggled(on); });
+  ConnectGuarded(w, &QCheckBox::toggled, [this](bool on) { HandleToggled(on); });
   AttachWidget(w);
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
@@ -28,7 +28,7 @@ void TCheckBox::SetChecked(bool value) {
 void TCheckBox::HandleToggled(bool value) {
   if (value == checked_) return;
   checked_ = value;
-  SafeCall([this] { Click(); });
+  Click();
 }
 
 void TCheckBox::CaptionChanged() { static_cast<QCheckBox*>(Widget())->setText(Q(Caption())); }

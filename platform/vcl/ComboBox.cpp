@@ -25,8 +25,16 @@ class ItemDelegate : public QAbstractItemDelegate {
     if (option.state & QStyle::State_Selected) state |= odSelected;
     if (option.state & QStyle::State_HasFocus) state |= odFocused;
     const QRect r = option.rect;
-    combo_->PaintItem(painter, index.row(), Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
-                      state);
+    // The open list paints its lines through here, inside its own paint: the guard is here.
+    QObject* comboWidget = parent();
+    try {
+      combo_->PaintItem(painter, index.row(), Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
+                        state);
+      PaintSucceeded(comboWidget);
+    } catch (...) {
+      painter->fillRect(r, ToQColor(combo_->Color()));
+      ReportPaintFailure(comboWidget, std::current_exception());
+    }
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return QSize(option.rect.width(), combo_->ItemHeight());
@@ -41,7 +49,7 @@ class ComboWidget : public ControlWidget<QComboBox> {
   explicit ComboWidget(TCustomComboBox* combo) : ControlWidget<QComboBox>(combo) {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(this, &QComboBox::activated, [combo](int index) { SafeCall([&] { combo->SelectByUser(index); }); });
+    ConnectGuarded(this, &QComboBox::activated, [combo](int index) { combo->SelectByUser(index); });
   }
   TCustomComboBox* Combo() const { return static_cast<TCustomComboBox*>(control_); }
 
@@ -51,6 +59,11 @@ class ComboWidget : public ControlWidget<QComboBox> {
       QComboBox::paintEvent(e);
       return;
     }
+    GuardedPaint(this, e->rect(), palette().color(QPalette::Button), [this] { PaintOwnerDrawn(); });
+  }
+
+ private:
+  void PaintOwnerDrawn() {
     QStylePainter p(this);
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
@@ -156,7 +169,7 @@ void TCustomComboBox::PaintItem(QPainter* painter, int index, const TRect& rect,
   // The line is drawn in its own coordinates of the list and lands on a surface of its size.
   canvas.Origin = TPoint{-rect.Left, -rect.Top};
   canvas.ClipRect = Rect(0, 0, rect.Width(), rect.Height());
-  SafeCall([&] { DrawItem(index, rect, state); });
+  DrawItem(index, rect, state);
   painter->drawImage(rect.Left, rect.Top, SurfaceImage(*surface_), 0, 0, rect.Width(), rect.Height());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/vcl/Form.h"
 #include "platform/vcl/QtBridge.h"
@@ -53,12 +54,14 @@ void TControl::ApplyConstraints(int& w, int& h) const {
   if (constraints_.MaxHeight > 0 && h > constraints_.MaxHeight) h = constraints_.MaxHeight;
   if (w < constraints_.MinWidth) w = constraints_.MinWidth;
   if (h < constraints_.MinHeight) h = constraints_.MinHeight;
-  if (w < 0) w = 0;
-  if (h < 0) h = 0;
+  w = std::clamp(w, 0, kMaxExtent);
+  h = std::clamp(h, 0, kMaxExtent);
 }
 
 void TControl::SetBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight) {
   ApplyConstraints(AWidth, AHeight);
+  ALeft = std::clamp(ALeft, -kMaxOffset, kMaxOffset);
+  ATop = std::clamp(ATop, -kMaxOffset, kMaxOffset);
   const bool sized = AWidth != width_ || AHeight != height_;
   const bool moved = ALeft != left_ || ATop != top_;
   if (!sized && !moved) return;

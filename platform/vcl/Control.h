@@ -20,6 +20,12 @@ struct TSizeConstraints {
   int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
 };
 
+// No control is larger than a Qt widget can be (QWIDGETSIZE_MAX), nor placed further out than
+// 2^30: sums of coordinates and sizes (docking adds up the sizes of a parent's controls) stay
+// within int however hostile the values given.
+inline constexpr int kMaxExtent = (1 << 24) - 1;
+inline constexpr int kMaxOffset = 1 << 30;
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);

@@ -7,7 +7,6 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/vcl/Application.h"
@@ -29,7 +28,7 @@ class FormWidget : public ControlWidget<QWidget> {
   void ScheduleFrameCheck() {
     if (frameCheckPending_) return;
     frameCheckPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    PostToLoop(this, [this] {
       frameCheckPending_ = false;
       Form()->CheckFrame();
     });
@@ -45,11 +44,12 @@ class FormWidget : public ControlWidget<QWidget> {
   }
   void moveEvent(QMoveEvent* e) override {
     QWidget::moveEvent(e);
-    Form()->HandleFrameMoved(geometry().x(), geometry().y());
+    SafeCall([this] { Form()->HandleFrameMoved(geometry().x(), geometry().y()); });
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
-    Form()->HandleClientResized(e->size().width(), e->size().height());
+    const QSize size = e->size();
+    SafeCall([&] { Form()->HandleClientResized(size.width(), size.height()); });
   }
   bool event(QEvent* e) override {
     // The window manager tells the frame it draws some time after the window is mapped,
@@ -108,7 +108,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
-  *alive_ = false;
   MarkDestroying();
   DestroyComponents();
 }
@@ -169,9 +168,10 @@ void TForm::CheckFrame() { MeasureFrame(); }
 void TForm::FrameChanged(const TFrameExtents& frame) {
   // The inside is what the program placed (and what a stored placement restores, under any
   // window manager): it stays where it is, and the outer bounds take the real frame around it.
-  // A shown window's inside is where the window system has it (it may have just moved).
+  // A shown window's inside is where the window system has it (it may have just moved, or
+  // have been maximized: the controls are laid out in the maximized window).
   QRect inside(Left() + frame_.Left, Top() + frame_.Top, ClientWidth(), ClientHeight());
-  if (Widget() && Widget()->isVisible() && !(Widget()->windowState() & kAside)) inside = Widget()->geometry();
+  if (Widget() && Widget()->isVisible() && !Widget()->isMinimized()) inside = Widget()->geometry();
   frame_ = frame;
   SetBoundsRaw(inside.x() - frame_.Left, inside.y() - frame_.Top, inside.width() + frame_.Left + frame_.Right,
                inside.height() + frame_.Top + frame_.Bottom);
@@ -359,14 +359,11 @@ bool TForm::Active() const { return Widget()->isVisible() && Widget()->isActiveW
 void TForm::QueryNewPalette() { RealisePalettes(*this); }
 
 void TForm::PostQueryNewPalette() {
-  std::weak_ptr<bool> alive = alive_;
-  QTimer::singleShot(0, [this, alive] {
-    if (auto a = alive.lock(); a && *a) SafeCall([this] { QueryNewPalette(); });
-  });
+  PostToLoop(Widget(), [this] { QueryNewPalette(); });
 }
 
-bool TForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift) {
-  if (keyPreview_ && OnKeyDown) {
+bool TForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift, bool toControl) {
+  if (keyPreview_ && toControl && OnKeyDown) {
     OnKeyDown(this, Key, Shift);
     if (Key == 0) return true;
   }

@@ -86,9 +86,9 @@ class TForm : public TWinControl {
   void DoCreate();
   void BeforeDestruction() override;
 
-  // Key handling of the whole window: KeyPreview gives OnKeyDown the key first; then
+  // Key handling of the whole window: KeyPreview gives OnKeyDown a control's key first; then
   // Escape presses the cancel button and Enter the default button.
-  bool PreviewKeyDown(uint16_t& Key, TShiftState Shift);
+  bool PreviewKeyDown(uint16_t& Key, TShiftState Shift, bool toControl = true);
 
   // Toolkit side: the window was asked to close by the user, moved or resized.
   bool HandleCloseRequest();
@@ -123,5 +123,4 @@ class TForm : public TWinControl {
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
   QEventLoop* modalLoop_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards posted work
 };

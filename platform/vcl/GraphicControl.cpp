@@ -6,7 +6,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,19 +29,22 @@ class SurfaceWidget : public ControlWidget<QWidget> {
  protected:
   void paintEvent(QPaintEvent* e) override {
     auto* control = static_cast<TGraphicControl*>(control_);
-    control->Exposed();
-    const gdi::Dib* s = surface_();
-    QPainter p(this);
-    if (s && s->Width() >= width() && s->Height() >= height()) {
-      const QImage image(s->Bits(), s->Width(), s->Height(), static_cast<qsizetype>(s->Stride()),
-                         QImage::Format_RGB32);
-      p.drawImage(e->rect(), image, e->rect());
-    } else {
-      // Not painted at this size yet: the parent's colour until the cycle has run.
-      const TWinControl* parent = control->Parent();
-      p.fillRect(e->rect(), ToQColor(parent ? parent->Color() : control->Color()));
-      control->Invalidate();
-    }
+    const TWinControl* parent = control->Parent();
+    const QColor background = ToQColor(parent ? parent->Color() : control->Color());
+    GuardedPaint(this, e->rect(), background, [&] {
+      control->Exposed();
+      const gdi::Dib* s = surface_();
+      QPainter p(this);
+      if (s && s->Width() >= width() && s->Height() >= height()) {
+        const QImage image(s->Bits(), s->Width(), s->Height(), static_cast<qsizetype>(s->Stride()),
+                           QImage::Format_RGB32);
+        p.drawImage(e->rect(), image, e->rect());
+      } else {
+        // Not painted at this size yet: the parent's colour until the cycle has run.
+        p.fillRect(e->rect(), background);
+        control->SurfaceMissing();
+      }
+    });
   }
 
  private:
@@ -75,10 +78,11 @@ const gdi::Dib& TGraphicControl::Surface() {
 }
 
 void TGraphicControl::Invalidate() {
+  cycleFailed_ = false;
   if (scheduled_) return;
   scheduled_ = true;
   std::weak_ptr<bool> alive = alive_;
-  QTimer::singleShot(0, [this, alive] {
+  PostToLoop(qApp, [this, alive] {
     if (auto a = alive.lock(); !a || !*a) return;
     if (AwaitsExposure()) {
       // A shown window that the window system has not put on the screen yet: the cycle
@@ -99,6 +103,12 @@ bool TGraphicControl::AwaitsExposure() const {
   return !h || !h->isExposed();
 }
 
+void TGraphicControl::SurfaceMissing() {
+  // A cycle that failed for want of a surface would fail again at once: the next change of
+  // the control (or of its size) tries again, not every exposure.
+  if (!cycleFailed_) Invalidate();
+}
+
 void TGraphicControl::Exposed() {
   if (!heldForExposure_) return;
   heldForExposure_ = false;
@@ -113,7 +123,7 @@ void TGraphicControl::Update() {
 void TGraphicControl::RunPaintCycle() {
   scheduled_ = false;
   ++paintCycles_;
-  SafeCall([this] {
+  cycleFailed_ = !SafeCall([this] {
     EnsureSurface();
     if (!opaque_) {
       const TWinControl* parent = Parent();

@@ -31,6 +31,8 @@ class TGraphicControl : public TControl {
   void Update() override;
   // The window system shows the control: a cycle held back until then runs now.
   void Exposed();
+  // The window system shows the control before its surface was painted at this size.
+  void SurfaceMissing();
   bool PaintScheduled() const { return scheduled_; }
   // Puts the surface on the screen at once.
   void Present();
@@ -58,6 +60,7 @@ class TGraphicControl : public TControl {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // guards the zero timer
   bool scheduled_ = false;
   bool heldForExposure_ = false;
+  bool cycleFailed_ = false;  // the last cycle raised; set back by the next Invalidate
   bool opaque_ = false;
   int paintCycles_ = 0;
   int presents_ = 0;

@@ -23,15 +23,17 @@ class ListWidget : public ControlWidget<QAbstractScrollArea> {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [list](int v) { list->SetTopIndex(v); });
+    ConnectGuarded(verticalScrollBar(), &QScrollBar::valueChanged, [list](int v) { list->SetTopIndex(v); });
   }
   TCustomListBox* List() const { return static_cast<TCustomListBox*>(control_); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { List()->PaintLines(viewport()); }
+  void paintEvent(QPaintEvent* e) override {
+    GuardedPaint(viewport(), e->rect(), ToQColor(List()->Color()), [&] { List()->PaintLines(viewport()); });
+  }
   void resizeEvent(QResizeEvent* e) override {
     QAbstractScrollArea::resizeEvent(e);
-    List()->ViewportResized();
+    SafeCall([this] { List()->ViewportResized(); });
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) {
@@ -203,7 +205,7 @@ void TCustomListBox::PaintLines(QWidget* target) {
     if (!Enabled()) state |= odDisabled;
     const TRect r = ItemRect(i);
     canvas.ClipRect = Rect(0, std::max(r.Top, 0), surface_->Width(), std::min<int>(r.Bottom, surface_->Height()));
-    SafeCall([&] { DrawItem(i, r, state); });
+    DrawItem(i, r, state);
   }
   QPainter p(target);
   p.drawImage(0, 0, SurfaceImage(*surface_));

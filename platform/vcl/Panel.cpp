@@ -26,7 +26,12 @@ class PanelWidget : public ControlWidget<QWidget> {
   explicit PanelWidget(TPanel* panel) : ControlWidget<QWidget>(panel) { setFocusPolicy(Qt::NoFocus); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    GuardedPaint(this, e->rect(), ToQColor(control_->Color()), [this] { PaintPanel(); });
+  }
+
+ private:
+  void PaintPanel() {
     auto* panel = static_cast<TPanel*>(control_);
     QPainter p(this);
     QRect r = rect();

@@ -1,5 +1,8 @@
 #include "platform/vcl/QtBridge.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
 #include <QVariant>
 
 #include "platform/gdi/DeviceCaps.h"
@@ -8,7 +11,21 @@ namespace vcl::bridge {
 
 namespace {
 constexpr const char* kControlProperty = "mireluneControl";
+// The message of the paint failure last reported for a widget, until one of its paints works.
+constexpr const char* kPaintFailureProperty = "mirelunePaintFailure";
+
+QString MessageOf(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Exception& x) {
+    return Q(x.Message());
+  } catch (const std::exception& x) {
+    return QString::fromUtf8(x.what());
+  } catch (...) {
+    return QString();
+  }
 }
+}  // namespace
 
 QFont ToQFont(const TFont& font) {
   QFont f(Q(font.Name()));
@@ -92,6 +109,32 @@ void EnsureSurface(std::unique_ptr<gdi::Dib>& surface, int width, int height) {
   h.bitCount = 32;
   surface = gdi::Dib::Create(h);
   if (!surface) throw EOutOfResources();
+}
+
+void FillArea(QWidget* target, const QRect& area, const QColor& color) {
+  QPainter p(target);
+  p.fillRect(area, color);
+}
+
+void PostToLoop(QObject* context, std::function<void()> work) {
+  QTimer::singleShot(0, context, [work = std::move(work)] { SafeCall(work); });
+}
+
+void ReportPaintFailure(QObject* painted, std::exception_ptr e) {
+  const QString message = MessageOf(e);
+  const QVariant last = painted->property(kPaintFailureProperty);
+  if (last.isValid() && last.toString() == message) return;
+  painted->setProperty(kPaintFailureProperty, message);
+  PostToLoop(qApp, [e] { std::rethrow_exception(e); });
+}
+
+void PaintSucceeded(QObject* painted) {
+  if (painted->property(kPaintFailureProperty).isValid()) painted->setProperty(kPaintFailureProperty, QVariant());
+}
+
+bool FirstDelivery(const QWidget* receiver) {
+  const QWidget* focus = QApplication::focusWidget();
+  return receiver == focus || (!focus && receiver->isWindow());
 }
 
 void Link(QWidget* widget, TControl* control) {

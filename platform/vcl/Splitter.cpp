@@ -36,10 +36,15 @@ class SplitterWidget : public ControlWidget<QWidget> {
   TSplitter* Splitter() const { return static_cast<TSplitter*>(control_); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    const TSplitter* s = Splitter();
+    const QColor background = ToQColor(s->Parent() ? s->Parent()->Color() : s->Color());
+    GuardedPaint(this, e->rect(), background, [&] { PaintBar(background); });
+  }
+  void PaintBar(const QColor& background) {
     QPainter p(this);
     const TSplitter* s = Splitter();
-    p.fillRect(rect(), ToQColor(s->Parent() ? s->Parent()->Color() : s->Color()));
+    p.fillRect(rect(), background);
     if (!s->Beveled()) return;
     const QRect r = rect();
     p.setPen(ToQColor(vcl::clBtnHighlight));
@@ -76,7 +81,7 @@ class SplitterWidget : public ControlWidget<QWidget> {
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape && Splitter()->Dragging()) {
       releaseKeyboard();
-      Splitter()->CancelDrag();
+      SafeCall([this] { Splitter()->CancelDrag(); });
       e->accept();
       return;
     }
@@ -135,9 +140,9 @@ TControl* TSplitter::ResizeControl() const {
   return nullptr;
 }
 
-int TSplitter::ComputeMaxSize() const {
-  // Whatever leaves the rest of the parent (the client-aligned control) MinSize pixels.
+int TSplitter::MaxSizeFor(const TControl& control) const {
   const TWinControl* parent = Parent();
+  if (!parent) return ControlSize(control);
   const TRect r = parent->AlignRect();
   int max = (Vertical() ? r.Width() : r.Height()) - minSize_;
   for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -147,7 +152,7 @@ int TSplitter::ComputeMaxSize() const {
                                      : (c->Align() == TAlign::alTop || c->Align() == TAlign::alBottom);
     if (sameAxis) max -= ControlSize(*c);
   }
-  return max + ControlSize(*control_);
+  return max + ControlSize(control);
 }
 
 bool TSplitter::BeginDrag(int parentX, int parentY) {
@@ -156,7 +161,7 @@ bool TSplitter::BeginDrag(int parentX, int parentY) {
   dragging_ = true;
   downPos_ = Vertical() ? parentX : parentY;
   oldSize_ = ControlSize(*control_);
-  maxSize_ = ComputeMaxSize();
+  maxSize_ = MaxSizeFor(*control_);
   newSize_ = oldSize_;
   ShowFeedback();
   return true;

@@ -27,6 +27,9 @@ class TSplitter : public TControl {
 
   // The control this splitter resizes: the docked neighbour on its aligned side.
   TControl* ResizeControl() const;
+  // The largest size a drag can give that control: what leaves the rest of the parent (the
+  // client-aligned control) MinSize pixels.
+  int MaxSizeFor(const TControl& control) const;
 
   // The drag, in the parent's client coordinates (the toolkit side calls these; tests too).
   // Answers false when there is nothing to resize.
@@ -43,7 +46,6 @@ class TSplitter : public TControl {
  private:
   bool Vertical() const;  // a left or right splitter (moves horizontally)
   int ControlSize(const TControl& c) const;
-  int ComputeMaxSize() const;
   void UpdatePendingSize(int parentX, int parentY);
   void ShowFeedback();
   void HideFeedback();

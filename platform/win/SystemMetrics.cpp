@@ -17,6 +17,8 @@ namespace {
 constexpr int kBorder = 1;
 constexpr int kDialogFrame = 3;
 constexpr int kSizingFrame = 4;
+constexpr int kMinTrackWidth = 136;
+constexpr int kMinTrackHeight = 39;
 
 QWidget* MainWidget() {
   if (Application == nullptr || Application->MainForm() == nullptr) return nullptr;
@@ -41,6 +43,14 @@ int GetSystemMetrics(int index) {
     case SM_CXFRAME:
     case SM_CYFRAME:
       return kSizingFrame;
+    case SM_CXMINTRACK:
+      return kMinTrackWidth;
+    case SM_CYMINTRACK:
+      return kMinTrackHeight;
+    case SM_CXMAXIMIZED:
+      return screen ? screen->availableGeometry().width() + 2 * kSizingFrame : 0;
+    case SM_CYMAXIMIZED:
+      return screen ? screen->availableGeometry().height() + 2 * kSizingFrame : 0;
     default:
       return 0;
   }

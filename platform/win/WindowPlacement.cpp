@@ -8,8 +8,12 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/vcl/Form.h"
+#include "platform/win/SystemMetrics.h"
 
 namespace {
 
@@ -22,6 +26,27 @@ constexpr const char* kMinPositionSet = "mirelune.minPositionSet";
 QPoint WorkAreaOrigin() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry().topLeft() : QPoint(0, 0);
+}
+
+// All screens together, in screen coordinates.
+QRect DesktopRect() {
+  QRect desktop;
+  for (const QScreen* s : QGuiApplication::screens()) desktop = desktop.united(s->geometry());
+  return desktop;
+}
+
+bool MeetsAScreen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return true;  // nothing to measure against
+  return std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
+    const QRect g = s->geometry();
+    return left < int64_t{g.x()} + g.width() && right > g.x() && top < int64_t{g.y()} + g.height() && bottom > g.y();
+  });
+}
+
+int32_t Saturated(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 TPoint PointProperty(const QWidget* w, const char* name) {
@@ -149,6 +174,20 @@ void ApplyNormalRect(TForm& form, const TRect& screenRect) {
 
 }  // namespace
 
+bool NormalRectUsable(const TForm& form, const TRect& rect) {
+  const int64_t width = int64_t{rect.Right} - rect.Left, height = int64_t{rect.Bottom} - rect.Top;
+  if (width < GetSystemMetrics(SM_CXMINTRACK) || height < GetSystemMetrics(SM_CYMINTRACK)) return false;
+  const QPoint origin = WorkAreaOrigin();
+  const int64_t left = int64_t{rect.Left} + origin.x(), top = int64_t{rect.Top} + origin.y();
+  if (!MeetsAScreen(left, top, left + width, top + height)) return false;
+  const TRect now = OuterRect(form);
+  const QRect desktop = DesktopRect();
+  const TFrameExtents& n = kNominalFrame;
+  const int64_t maxWidth = std::max<int64_t>(int64_t{desktop.width()} + n.Left + n.Right, now.Width());
+  const int64_t maxHeight = std::max<int64_t>(int64_t{desktop.height()} + n.Top + n.Bottom, now.Height());
+  return width <= maxWidth && height <= maxHeight;
+}
+
 bool IsWindowVisible(const TForm& form) { return form.Widget() != nullptr && form.Widget()->isVisible(); }
 
 TWindowPlacement GetWindowPlacement(const TForm& form) {
@@ -183,7 +222,8 @@ void SetWindowPlacement(TForm& form, const TWindowPlacement& wp) {
 
   const QPoint origin = WorkAreaOrigin();
   const TRect& r = wp.rcNormalPosition;
-  ApplyNormalRect(form, Rect(r.Left + origin.x(), r.Top + origin.y(), r.Right + origin.x(), r.Bottom + origin.y()));
+  ApplyNormalRect(form, Rect(Saturated(int64_t{r.Left} + origin.x()), Saturated(int64_t{r.Top} + origin.y()),
+                             Saturated(int64_t{r.Right} + origin.x()), Saturated(int64_t{r.Bottom} + origin.y())));
 
   if (wp.showCmd == SW_HIDE) {
     if (IsWindowVisible(form)) form.Hide();

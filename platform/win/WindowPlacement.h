@@ -48,3 +48,9 @@ bool IsWindowVisible(const TForm& form);
 // window is minimized or maximized), both positions, then the show command: 0 hides a visible
 // window and leaves a hidden one hidden; the others show the window in their state.
 void SetWindowPlacement(TForm& form, const TWindowPlacement& placement);
+
+// Whether a normal rectangle (work-area coordinates) would give a window one can see and use:
+// it is at least the smallest window the window system keeps (SM_CXMINTRACK x SM_CYMINTRACK,
+// so neither empty nor inverted), it meets at least one screen, and it is no larger than the
+// whole desktop (frame included) unless it is no larger than the window is now.
+bool NormalRectUsable(const TForm& form, const TRect& rect);

@@ -475,7 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NormPosCase{"50,60", nullptr, false, Rect(50, 60, 1150, 831)},
                       NormPosCase{"50,x,1050,760", nullptr, false, Rect(50, 0, 1050, 760)},
                       NormPosCase{"0x32,$3C,1050,760", nullptr, false, Rect(50, 60, 1050, 760)},
-                      NormPosCase{"-3000,-2000,-2000,-1000", nullptr, false, Rect(-3000, -2000, -2000, -1000)}));
+                      // wholly off the screen: no window would be seen there
+                      NormPosCase{"-3000,-2000,-2000,-1000", nullptr, true, {}},
+                      // partly off it: placed as stored
+                      NormPosCase{"-900,-600,100,100", nullptr, false, Rect(-900, -600, 100, 100)}));
 
 struct ShowCmdCase {
   const char* showCmd;

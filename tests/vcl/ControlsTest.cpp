@@ -176,9 +176,12 @@ TEST_F(ControlsTest, KeyPreviewSeesKeysFirstAndCanStopThem) {
   EXPECT_EQ(list->ItemIndex(), 1);  // the window saw it, then the list
   SendKey(list->Widget(), Qt::Key_F1);
   EXPECT_EQ(seen, (std::vector<uint16_t>{VK_DOWN, VK_F1}));
+  // A key the list leaves goes on to its parents: the window saw it once all the same.
+  SendKey(list->Widget(), Qt::Key_F2);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{VK_DOWN, VK_F1, VK_F1 + 1}));
   form.SetKeyPreview(false);
   SendKey(list->Widget(), Qt::Key_Up);
-  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.size(), 3u);
   EXPECT_EQ(list->ItemIndex(), 0);
   form.Hide();
 }
