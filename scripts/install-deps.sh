@@ -25,6 +25,8 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core
   # reference decoders and renderers used by the tests
   libjpeg-turbo-progs libwmf-bin emf2svg librsvg2-bin
+  # the Debian package and its checks
+  lintian desktop-file-utils appstream
 )
 
 missing=()
