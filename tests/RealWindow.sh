@@ -4,7 +4,8 @@
 #   real_window_require TOOL...   ends the script as skipped (77) when a tool is missing
 #   real_window_work              makes $work, a scratch folder removed at exit
 #   real_window_display [--wm]    starts Xvfb on a free display (and openbox with --wm) and
-#                                 exports DISPLAY
+#                                 exports DISPLAY; the screen is $REAL_WINDOW_SCREEN
+#                                 (default 1280x1024x24)
 #   real_window_spawn CMD...      runs CMD in the background; $spawned_pid is its process,
 #                                 killed at exit like the server
 
@@ -39,7 +40,7 @@ real_window_display() {
   # never share one.  -noreset: a server that resets when its last client leaves can refuse
   # the next connection while it does.
   local number="$work/display-number"
-  real_window_spawn Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1
+  real_window_spawn Xvfb -displayfd 5 -screen 0 "${REAL_WINDOW_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
   export DISPLAY=":$(head -n 1 "$number")"
