@@ -27,6 +27,8 @@ packages=(
   libjpeg-turbo-progs libwmf-bin emf2svg librsvg2-bin
   # the Debian package and its checks
   lintian desktop-file-utils appstream
+  # the viewer as a native Wayland client under a headless compositor, driven and seen
+  qt6-wayland sway grim wtype jq
 )
 
 missing=()
