@@ -8,6 +8,9 @@
 #                                 (default 1280x1024x24)
 #   real_window_spawn CMD...      runs CMD in the background; $spawned_pid is its process,
 #                                 killed at exit like the server
+#   real_window_await PID [NAME]  waits for a visible window of that process (whose title is
+#                                 NAME, a pattern, when given), sets $window, and fails the
+#                                 script (printing $work/viewer.log) when none comes
 
 real_window_pids=()
 work=""
@@ -48,4 +51,18 @@ real_window_display() {
     real_window_spawn openbox >/dev/null 2>&1
     sleep 1
   fi
+}
+
+real_window_await() {
+  local pid="$1" name=("${@:2}")
+  [ ${#name[@]} -eq 0 ] || name=(--name "${name[0]}")
+  window=""
+  for _ in $(seq 200); do
+    window="$(xdotool search --pid "$pid" --onlyvisible "${name[@]}" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: no window"
+  cat "$work/viewer.log" 2>/dev/null || true
+  exit 1
 }

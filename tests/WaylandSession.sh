@@ -1,8 +1,8 @@
 # Shared by the scripts that run the real viewer as a native Wayland client under a headless
 # compositor of their own (sway with its headless backend and software renderer).  Source it
-# after `set -euo pipefail`:
+# after `set -euo pipefail`; it brings RealWindow.sh's real_window_require, $work and the
+# clean-up at exit:
 #
-#   wayland_require TOOL...       ends the script as skipped (77) when a tool is missing
 #   wayland_start SCALE           makes $work, starts the compositor with one 2560 x 1800 output
 #                                 at that scale; windows float at the size they ask for
 #   wayland_run CMD...            runs CMD as the compositor's user, in its session
@@ -15,21 +15,7 @@
 # sway refuses to run as root: as root, everything runs as the user "nobody" (the scratch
 # folder is theirs).  Nothing of the machine's own session is used or changed.
 
-wayland_pids=()
-work=""
-
-wayland_cleanup() {
-  for ((i = ${#wayland_pids[@]} - 1; i >= 0; i--)); do kill "${wayland_pids[$i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [ -n "$work" ]; then rm -rf "$work"; fi
-}
-trap wayland_cleanup EXIT
-
-wayland_require() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/RealWindow.sh"
 
 wayland_as_user=()
 wayland_run() {
@@ -42,12 +28,12 @@ wayland_spawn() {
   "${wayland_as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$wayland_display" \
     SWAYSOCK="$wayland_sock" XDG_CONFIG_HOME="$work/config" "$@" &
   spawned_pid=$!
-  wayland_pids+=("$spawned_pid")
+  real_window_pids+=("$spawned_pid")
 }
 
 wayland_start() {
   local scale="$1"
-  work="$(mktemp -d)"
+  real_window_work
   chmod 755 "$work"
   mkdir -p "$work/runtime" "$work/config"
   chmod 700 "$work/runtime"
@@ -66,7 +52,7 @@ CONF
   wayland_sock=""
   "${wayland_as_user[@]}" env HOME="$work" XDG_RUNTIME_DIR="$work/runtime" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-  wayland_pids+=("$!")
+  real_window_pids+=("$!")
   for _ in $(seq 100); do
     wayland_display="$(cd "$work/runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -1 || true)"
     wayland_sock="$(ls "$work"/runtime/sway-ipc.* 2>/dev/null | head -1 || true)"

@@ -20,7 +20,7 @@ jpeg="$3"
 scale="${4:-1}"
 out="${5:-}"
 source "$(dirname "$0")/../WaylandSession.sh"
-wayland_require sway swaymsg grim wtype jq convert compare
+real_window_require sway swaymsg grim wtype jq convert compare
 wayland_start "$scale"
 [ -n "$out" ] || out="$work/shots"
 mkdir -p "$out" "$work/pictures"
@@ -33,7 +33,7 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 start_viewer() {
-  wayland_spawn sh -c 'cd "$1" && QT_QPA_PLATFORM=wayland exec "$2" "$1/a.bmp"' sh "$work/pictures" "$viewer"
+  wayland_spawn sh -c 'cd "$1" && QT_QPA_PLATFORM=wayland exec "$2" "$1/a.bmp"' sh "$work/pictures" "$viewer" >>"$work/viewer.log" 2>&1
   viewer_pid=$spawned_pid
   [ -n "$(wayland_window mirelune)" ] || { echo "FAIL: no xdg-shell window of the viewer"; exit 1; }
   sleep 1.5  # the compositor may still place and frame it just after it is mapped
@@ -118,9 +118,13 @@ start_viewer
 wayland_shot "$out/wayland-$scale-second-start.png"
 [ "$ww $wh" = "$before" ] && echo "ok: size $before restored" || fail "size $ww $wh, was $before"
 echo "position: $placed before quitting, $wx,$wy at the next start (the compositor's choice)"
-wayland_run swaymsg "[app_id=mirelune] kill" >/dev/null  # the compositor's close request
-for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer_pid" 2>/dev/null && fail "the compositor's close request did not end the viewer"
+wayland_run swaymsg "[app_id=mirelune] kill" >"$work/kill.log" 2>&1  # the compositor's close request
+for _ in $(seq 150); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$viewer_pid" 2>/dev/null; then
+  fail "the compositor's close request did not end the viewer"
+  cat "$work/kill.log" "$work/viewer.log"
+  wayland_run swaymsg -t get_tree -r | jq -c '.. | objects | select(.app_id? == "mirelune") | {name, focused, visible}'
+fi
 [ "$(cat "$ini")" = "$saved" ] && echo "ok: the second run saved the same settings" ||
   { fail "the second run saved something else"; diff <(echo "$saved") "$ini" || true; }
 

@@ -30,13 +30,8 @@ REAL_WINDOW_SCREEN=2560x1800x24 real_window_display --wm
 real_window_spawn env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
   sh -c 'cd "$1" && exec "$2" "$1/a-fits.bmp"' sh "$work/pictures" "$viewer" >"$work/viewer.log" 2>&1
 viewer_pid=$spawned_pid
-win=""
-for _ in $(seq 100); do
-  win="$(xdotool search --pid "$viewer_pid" --onlyvisible --name '^Mirelune$' 2>/dev/null | head -1 || true)"
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: no window"; cat "$work/viewer.log"; exit 1; }
+real_window_await "$viewer_pid" '^Mirelune$'
+win="$window"
 sleep 2
 
 read -r x y w h <<< "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
