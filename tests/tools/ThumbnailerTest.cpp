@@ -257,12 +257,16 @@ struct Hostile {
   const char* name;
   std::string bytes;  // written to a file of that name when not empty, else a sample
   const char* sample;
+  bool refusedByTheMemoryLimit = false;  // readable, but not within 512 MiB
 };
 
 class HostileFileGivesNoThumbnail : public ThumbnailerTest, public ::testing::WithParamInterface<Hostile> {};
 
 TEST_P(HostileFileGivesNoThumbnail, EndsInTimeWithoutOutput) {
   const Hostile& h = GetParam();
+#ifdef MIRELUNE_SANITIZED
+  if (h.refusedByTheMemoryLimit) GTEST_SKIP() << "no address-space limit beside the sanitizer's shadow memory";
+#endif
   fs::path input = dir_ / h.name;
   if (h.sample)
     fs::copy_file(Sample(h.sample), input);
@@ -279,7 +283,7 @@ TEST_P(HostileFileGivesNoThumbnail, EndsInTimeWithoutOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileGivesNoThumbnail,
     ::testing::Values(Hostile{"absurd-size.bmp", "", "bmp/bmpsuite/b/reallybig.bmp"},
-                      Hostile{"too-big-for-the-memory-limit.bmp", HugeBitmapHeader(), nullptr},
+                      Hostile{"too-big-for-the-memory-limit.bmp", HugeBitmapHeader(), nullptr, true},
                       Hostile{"empty.ico", "", "ico/dotnet/invalid.ico"},
                       Hostile{"truncated.emf", std::string("\x01\0\0\0\x6c\0\0\0", 8), nullptr},
                       Hostile{"not-a-picture", "plain text, no picture", nullptr}),
