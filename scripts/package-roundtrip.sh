@@ -39,13 +39,15 @@ fi
 rm -rf "$root/tmp/package"
 in_root apt-get purge -y -qq mirelune >"$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log"; echo "FAIL: purge"; exit 1; }
 
-# What the install and the purge changed, less the package manager's own records and logs.
-# A file rewritten by a trigger (the menu's MIME cache) counts only when it now differs.
+# What the install and the purge changed, less the package manager's own records and logs
+# and the manual's index, which man-db's trigger rebuilds (a database that never comes out
+# byte for byte the same).  A file rewritten by a trigger (the menu's MIME cache) counts only
+# when it now differs.
 left=()
 while IFS= read -r -d '' f; do
   rel="${f#"$scratch/changes"}"
   case "$rel" in
-    /var/lib/dpkg/* | /var/lib/apt/* | /var/cache/apt/* | /var/cache/debconf/* | /var/log/* | /tmp/* | /root/*) continue ;;
+    /var/lib/dpkg/* | /var/lib/apt/* | /var/cache/apt/* | /var/cache/debconf/* | /var/cache/man/* | /var/log/* | /tmp/* | /root/*) continue ;;
   esac
   if [ -f "$f" ] && [ -f "$rel" ] && cmp -s "$f" "$rel"; then continue; fi
   left+=("$rel")

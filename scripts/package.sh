@@ -15,10 +15,12 @@ stage="$build/debian/mirelune"
 out="$here/dist/mirelune_${version}_${arch}.deb"
 
 # The flags a Debian package build passes, with every hardening feature on.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-# CMake reads no CPPFLAGS (where _FORTIFY_SOURCE is): they go before the compiler flags.
-export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
+# Given on the command line, so that a tree configured before takes them too; CMake reads no
+# CPPFLAGS (where _FORTIFY_SOURCE is): they go before the compiler flags.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
   -DMIRELUNE_TESTS=OFF -DMIRELUNE_BENCH=OFF -DMIRELUNE_WERROR="${MIRELUNE_WERROR:-OFF}" >/dev/null
 cmake --build "$build" >&2
 
