@@ -27,6 +27,8 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), picture_(std::make
     ViewProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
   };
   SetBounds(Left(), Top(), 105, 105);
+  // A picture at its own size is shown pixel for pixel, whatever the screen's scale factor.
+  SetDevicePixels(true);
 }
 
 TImage::~TImage() {
@@ -64,6 +66,8 @@ void TImage::SetTransparent(bool value) {
 void TImage::SetAutoSize(bool value) {
   if (value == autoSize_) return;
   autoSize_ = value;
+  // A view sized to its picture is part of its window's layout and scales with it.
+  SetDevicePixels(!value);
   if (value) AdjustSize();
 }
 
@@ -81,7 +85,8 @@ bool TImage::CanAutoSize(int& newWidth, int& newHeight) {
 }
 
 TRect TImage::TargetRect() const {
-  return ImageTargetRect(picture_->Width(), picture_->Height(), ClientWidth(), ClientHeight(), stretch_,
+  // In the canvas's pixels: a picture fits when it fits the view's size in device pixels.
+  return ImageTargetRect(picture_->Width(), picture_->Height(), PixelWidth(), PixelHeight(), stretch_,
                          proportional_, center_);
 }
 

@@ -42,7 +42,8 @@ class TImage : public TGraphicControl {
 
   TProgressEvent OnProgress;
 
-  // The rectangle the picture is drawn into, in the view's coordinates.
+  // The rectangle the picture is drawn into, in the view's surface pixels (device pixels,
+  // unless the view is sized to its picture).
   TRect TargetRect() const;
   // Draws the picture into the view's surface (the paint cycle shows it afterwards; a
   // direct paint from a progress report shows it at once).

@@ -25,6 +25,10 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core
   # reference decoders and renderers used by the tests
   libjpeg-turbo-progs libwmf-bin emf2svg librsvg2-bin
+  # the Debian package and its checks
+  lintian desktop-file-utils appstream
+  # the viewer as a native Wayland client under a headless compositor, driven and seen
+  qt6-wayland sway grim wtype jq
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the normal and the sanitizer trees, and runs every test in both.
+# Installs what is missing, builds the normal and the sanitizer trees and runs every test in both,
+# builds and checks the Debian package, and runs the fuzz targets briefly.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -19,6 +20,14 @@ for kind in release asan; do
   echo "== tests ($kind)"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
+# The package build is the Release build with Debian's hardening flags (warnings are errors
+# here too), checked as a packager and a user would.
+echo "== package"
+if deb="$("$here/scripts/package.sh")"; then
+  "$here/scripts/check-package.sh" "$deb" "$here/tests/samples/wmf/libwmf/ant.wmf" || status=1
+else
+  status=1
+fi
 echo "== fuzz (short runs)"
 "$here/scripts/fuzz.sh" 20 || status=1
 exit $status

@@ -4,9 +4,13 @@
 #   real_window_require TOOL...   ends the script as skipped (77) when a tool is missing
 #   real_window_work              makes $work, a scratch folder removed at exit
 #   real_window_display [--wm]    starts Xvfb on a free display (and openbox with --wm) and
-#                                 exports DISPLAY
+#                                 exports DISPLAY; the screen is $REAL_WINDOW_SCREEN
+#                                 (default 1280x1024x24)
 #   real_window_spawn CMD...      runs CMD in the background; $spawned_pid is its process,
 #                                 killed at exit like the server
+#   real_window_await PID [NAME]  waits for a visible window of that process (whose title is
+#                                 NAME, a pattern, when given), sets $window, and fails the
+#                                 script (printing $work/viewer.log) when none comes
 
 real_window_pids=()
 work=""
@@ -39,7 +43,7 @@ real_window_display() {
   # never share one.  -noreset: a server that resets when its last client leaves can refuse
   # the next connection while it does.
   local number="$work/display-number"
-  real_window_spawn Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1
+  real_window_spawn Xvfb -displayfd 5 -screen 0 "${REAL_WINDOW_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
   export DISPLAY=":$(head -n 1 "$number")"
@@ -47,4 +51,18 @@ real_window_display() {
     real_window_spawn openbox >/dev/null 2>&1
     sleep 1
   fi
+}
+
+real_window_await() {
+  local pid="$1" name=("${@:2}")
+  [ ${#name[@]} -eq 0 ] || name=(--name "${name[0]}")
+  window=""
+  for _ in $(seq 200); do
+    window="$(xdotool search --pid "$pid" --onlyvisible "${name[@]}" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: no window"
+  cat "$work/viewer.log" 2>/dev/null || true
+  exit 1
 }

@@ -1,5 +1,7 @@
 #include "platform/rtl/IniText.h"
 
+#include <initializer_list>
+
 #include "platform/rtl/Format.h"
 
 namespace rtl {
@@ -63,6 +65,14 @@ size_t PrefixOfChars(std::string_view s, size_t n) {
     }
   }
   return s.size();
+}
+
+// Appends the parts into one string.  (GCC 12 at -O3 sees a false overlap in
+// `"[" + std::string(...)` and warns with -Wrestrict; appending avoids that path.)
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
 }
 
 }  // namespace
@@ -175,20 +185,19 @@ void TIniText::Set(std::string_view section, std::string_view key, std::string_v
   if (!header) {
     const bool needsGap = !lines_.empty() && !TrimView(lines_.back().text).empty();
     if (needsGap) Insert(lines_.size(), std::string());
-    Insert(lines_.size(), "[" + std::string(sectionName) + "]");
-    Insert(lines_.size(), std::string(keyName) + "=" + std::string(value));
+    Insert(lines_.size(), Joined({"[", sectionName, "]"}));
+    Insert(lines_.size(), Joined({keyName, "=", value}));
     return;
   }
   if (const auto line = FindKey(*header, keyName)) {
-    const std::string existing(Parse(*line).name);
-    lines_[*line].text = existing + "=" + std::string(value);
+    lines_[*line].text = Joined({Parse(*line).name, "=", value});
     return;
   }
   // After the section's last non-blank line, so that blank lines before the next
   // section stay where they are.
   size_t at = SectionEnd(*header);
   while (at > *header + 1 && TrimView(lines_[at - 1].text).empty()) --at;
-  Insert(at, std::string(keyName) + "=" + std::string(value));
+  Insert(at, Joined({keyName, "=", value}));
 }
 
 std::vector<std::string> TIniText::Sections() const {

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include <QPaintEvent>
@@ -35,10 +36,17 @@ class SurfaceWidget : public ControlWidget<QWidget> {
       control->Exposed();
       const gdi::Dib* s = surface_();
       QPainter p(this);
-      if (s && s->Width() >= width() && s->Height() >= height()) {
+      if (s && s->Width() >= control->PixelWidth() && s->Height() >= control->PixelHeight()) {
         const QImage image(s->Bits(), s->Width(), s->Height(), static_cast<qsizetype>(s->Stride()),
                            QImage::Format_RGB32);
-        p.drawImage(e->rect(), image, e->rect());
+        const double ratio = control->PixelRatio();
+        if (ratio == 1.0) {
+          p.drawImage(e->rect(), image, e->rect());
+        } else {
+          // The logical rectangle from the same rectangle of device pixels: one to one.
+          const QRectF r(e->rect());
+          p.drawImage(r, image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+        }
       } else {
         // Not painted at this size yet: the parent's colour until the cycle has run.
         p.fillRect(e->rect(), background);
@@ -59,9 +67,22 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
 
 TGraphicControl::~TGraphicControl() { *alive_ = false; }
 
+void TGraphicControl::SetDevicePixels(bool value) {
+  if (value == devicePixels_) return;
+  devicePixels_ = value;
+  Invalidate();
+}
+
+double TGraphicControl::PixelRatio() const {
+  return devicePixels_ && Widget() ? Widget()->devicePixelRatioF() : 1.0;
+}
+
+int TGraphicControl::PixelWidth() const { return static_cast<int>(std::lround(Width() * PixelRatio())); }
+int TGraphicControl::PixelHeight() const { return static_cast<int>(std::lround(Height() * PixelRatio())); }
+
 void TGraphicControl::EnsureSurface() {
   const gdi::Dib* before = surface_.get();
-  vcl::bridge::EnsureSurface(surface_, Width(), Height());
+  vcl::bridge::EnsureSurface(surface_, PixelWidth(), PixelHeight());
   if (surface_.get() != before || !canvas_) canvas_ = std::make_unique<gdi::TCanvas>(*surface_);
   canvas_->Origin = TPoint{0, 0};
   canvas_->ClipRect = Rect(0, 0, surface_->Width(), surface_->Height());
@@ -127,7 +148,7 @@ void TGraphicControl::RunPaintCycle() {
     EnsureSurface();
     if (!opaque_) {
       const TWinControl* parent = Parent();
-      canvas_->FillRect(Rect(0, 0, Width(), Height()), parent ? parent->Color() : Color());
+      canvas_->FillRect(Rect(0, 0, PixelWidth(), PixelHeight()), parent ? parent->Color() : Color());
     }
     Paint();
   });

@@ -7,6 +7,12 @@
 // the control is opaque), calls Paint() and then Present(), which puts the surface on the
 // screen before it returns.  Present() may also be called from inside Paint() (a direct
 // paint while a long drawing is under way); it shows the surface as it is at that moment.
+//
+// On a screen with more device pixels than logical ones (a scale factor above 1), a control
+// that draws in device pixels gets a surface of the control's size in device pixels, and its
+// canvas coordinates are device pixels: what it draws reaches the screen pixel for pixel.
+// The others are drawn at their logical size and enlarged by the toolkit, as every other
+// control is.
 
 #include <memory>
 
@@ -37,6 +43,16 @@ class TGraphicControl : public TControl {
   // Puts the surface on the screen at once.
   void Present();
 
+  // Whether the surface and the canvas are in device pixels (off by default).
+  bool DevicePixels() const { return devicePixels_; }
+  void SetDevicePixels(bool value);
+  // Surface pixels per logical pixel: the screen's device pixel ratio when the control draws
+  // in device pixels, else 1.
+  double PixelRatio() const;
+  // The control's size in surface pixels.
+  int PixelWidth() const;
+  int PixelHeight() const;
+
   // An opaque control covers its whole area: the cycle does not fill the background.
   bool Opaque() const { return opaque_; }
   void SetOpaque(bool value) { opaque_ = value; }
@@ -62,6 +78,7 @@ class TGraphicControl : public TControl {
   bool heldForExposure_ = false;
   bool cycleFailed_ = false;  // the last cycle raised; set back by the next Invalidate
   bool opaque_ = false;
+  bool devicePixels_ = false;
   int paintCycles_ = 0;
   int presents_ = 0;
 };

@@ -35,13 +35,7 @@ real_window_display --wm
 real_window_spawn env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$viewer" "$work/large.jpg" >"$work/viewer.log" 2>&1
 viewer_pid=$spawned_pid
 
-window=""
-for _ in $(seq 200); do
-  window="$(xdotool search --pid "$viewer_pid" --onlyvisible 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window"; cat "$work/viewer.log"; exit 1; }
+real_window_await "$viewer_pid"
 
 # Read the title and capture the screen until the decoding has ended.
 titles="$work/titles"
