@@ -37,6 +37,8 @@ class TChessboard : public TGraphic {
   void SetHeight(int32_t v) override { h = v; }
   void LoadStream(TStream&) override {}
   void SaveStream(TStream&) override {}
+  void LoadClipboardData(gdi::TClipboardFormat, const gdi::HCLIPDATA&, const gdi::HPALETTE&) override {}
+  void SaveClipboardData(gdi::TClipboardFormat&, gdi::HCLIPDATA&, gdi::HPALETTE&) override {}
   int32_t w = 0, h = 0;
 };
 MIRELUNE_DEFINE_GRAPHIC_KIND(TChessboard, TGraphic)
