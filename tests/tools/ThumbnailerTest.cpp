@@ -185,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"emf/dotnet/milkmateya01.emf", 128, 90, 128},
         Case{"wmf/libwmf/ant.wmf", 128, 128, 83},
         Case{"wmf/libwmf/ant.wmf", 256, 211, 137},
+        // Metafiles with text: glyphs at the picture's own size and shrunk with it.
+        Case{"wmf/libwmf/formula2.wmf", 256, 175, 61},
+        Case{"wmf/libwmf/Eg.wmf", 128, 128, 64},
+        Case{"emf/libemf2svg/emf-ea/EA-test-file-003.emf", 256, 185, 256},
+        Case{"emf/libemf2svg/emf/test-067.emf", 256, 256, 160},
         // Icons: a mask leaves transparent pixels, an alpha channel partly covered ones.
         Case{"ico/dotnet/48x48_one_entry_1bit.ico", 128, 48, 48},
         Case{"ico/image-rs/good/bmp-32bpp-alpha.ico", 128, 32, 32},
@@ -226,14 +231,32 @@ TEST_F(ThumbnailerTest, LargeIconIsShrunkWhole) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(shrunk[c], whole[c], 2.0) << "channel " << c;
 }
 
-// A file manager may pick the thumbnailer by content for a file whose name has no extension.
-TEST_F(ThumbnailerTest, NameWithoutExtensionIsReadByContent) {
-  const fs::path copy = dir_ / "ant";
-  fs::copy_file(Sample("wmf/libwmf/ant.wmf"), copy);
+struct Unnamed {
+  const char* kind;
+  const char* sample;
+  const char* name;  // the copy's name: no extension, or one the viewer does not know
+  int width, height;  // of a 128-pixel thumbnail
+};
+
+class NameWithoutKnownExtension : public ThumbnailerTest, public ::testing::WithParamInterface<Unnamed> {};
+
+// A file manager may pick the thumbnailer by content for a file whose name does not say what
+// it holds: the first bytes choose the reader.
+TEST_P(NameWithoutKnownExtension, IsReadByContent) {
+  const Unnamed& u = GetParam();
+  const fs::path copy = dir_ / u.name;
+  fs::copy_file(Sample(u.sample), copy);
   const Outcome o = Thumbnail(copy, 128);
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(QImage(QString::fromStdString(Output().string())).size(), QSize(128, 83));
+  EXPECT_EQ(QImage(QString::fromStdString(Output().string())).size(), QSize(u.width, u.height));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NameWithoutKnownExtension,
+                         ::testing::Values(Unnamed{"Wmf", "wmf/libwmf/ant.wmf", "ant", 128, 83},
+                                           Unnamed{"Emf", "emf/libemf2svg/emf/test-067.emf", "chart.dat", 128, 80},
+                                           Unnamed{"Icon", "ico/dotnet/48x48_one_entry_1bit.ico", "favicon", 48, 48},
+                                           Unnamed{"Bitmap", "bmp/bmpsuite/g/rgb24.bmp", "scan.bin", 127, 64}),
+                         [](const ::testing::TestParamInfo<Unnamed>& info) { return std::string(info.param.kind); });
 
 // A small BMP whose header asks for 14000 x 14000 pixels of 24 bits (588 MB).
 std::string HugeBitmapHeader() {

@@ -30,6 +30,13 @@ TForm1& MainWindow() {
   return *Form1;
 }
 
+// The window's colour behind the picture: the one the main window is built with (kept at its
+// first rendering), unless the caller asks for another.
+void SetWindowColor(TForm1& form, const std::optional<gdi::COLORREF>& asked) {
+  static const gdi::COLORREF own = form.Color();
+  form.SetColor(asked.value_or(own));
+}
+
 int LineOfScale(int denominator) {
   switch (denominator) {
     case 2: return 1;
@@ -72,6 +79,7 @@ TRendering RenderPicture(const TRenderOptions& options, const TProgressEvent& on
   TImage& view = *form.Image1;
   view.Picture().SetGraphic(nullptr);
   SetOptionControls(form, options);
+  SetWindowColor(form, options.WindowColor);
   // The container's loading, as the viewer's handler calls it; here a failure is reported.
   view.Picture().LoadFile(options.Input);
   form.SetJPEGOptions(&form);
@@ -109,6 +117,8 @@ TRendering RenderPicture(const TRenderOptions& options, const TProgressEvent& on
   r.Width = graphic.Width();
   r.Height = graphic.Height();
   r.Format = FormatName(graphic);
+  r.Kind = graphic.ClassName();
+  r.Target = view.TargetRect();
   return r;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Color.h"
+
 struct TRenderOptions {
   std::string Input;
   std::string Output;
@@ -16,6 +18,8 @@ struct TRenderOptions {
   bool Speed = false;
   bool Progressive = false;
   bool Progress = false;  // print every progress report
+  // For programs that draw through the pipeline (no command-line option sets it):
+  std::optional<gdi::COLORREF> WindowColor;  // the window's colour around the picture; its own when none
 };
 
 // Parses the arguments after the program name; answers none and fills `error` when they

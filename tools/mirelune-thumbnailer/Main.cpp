@@ -2,13 +2,14 @@
 // (see mirelune.thumbnailer): draws INPUT to fit in SIZE x SIZE pixels and writes a PNG.
 // Exit status 0 with a thumbnail written, 1 when the picture gives none, 2 for a wrong
 // command line.
-#include <QGuiApplication>
+#include <QtGlobal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Application.h"
 #include "tools/mirelune-thumbnailer/ProcessLimits.h"
 #include "tools/mirelune-thumbnailer/Thumbnail.h"
 
@@ -72,16 +73,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProcessLimits(TProcessLimits{});
-  // A thumbnailer shows no window and may run where there is no display at all; the
-  // toolkit is still needed for the text of metafiles.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
+  // What goes to stderr is why a file gives no thumbnail, not the toolkit's notices (the
+  // pipeline runs it offscreen, where a file manager may have no runtime folder).
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  int status = 1;
   try {
-    return Run(*args);
+    status = Run(*args);
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s: %s\n", args->Input.c_str(), e.Message().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", args->Input.c_str(), e.what());
   }
-  return 1;
+  Application->Shutdown();  // the window first, then the toolkit
+  return status;
 }

@@ -1,18 +1,15 @@
 #include "tools/mirelune-thumbnailer/Thumbnail.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
-#include <memory>
 
 #include "picture/FileFormatsList.h"
 #include "picture/Icon.h"
 #include "picture/Picture.h"
-#include "picture/TargetRect.h"
-#include "platform/gdi/Canvas.h"
-#include "platform/gdi/Dib.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Messages.h"
+#include "platform/gdi/Color.h"
+#include "tools/mirelune-render/PictureRenderer.h"
 #include "tools/mirelune-thumbnailer/ContentKind.h"
 
 namespace {
@@ -27,34 +24,23 @@ std::string ExtensionFromContent(const std::string& path) {
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head.constData()), static_cast<size_t>(head.size())));
 }
 
-const TGraphicClass& KindOf(const std::string& path) {
-  const std::string ext = GraphicExtension(path);
-  if (const TGraphicClass* kind = FormatRegistry().FindByExt(ext)) return *kind;
-  if (const TGraphicClass* kind = FormatRegistry().FindByExt(ExtensionFromContent(path))) return *kind;
-  throw EInvalidGraphic(rtl::Format(msg::SUnknownExtension, ext.c_str()));
+// The name the file is read under: its own when the name says what it holds (the viewer's
+// own choice), else a link named after what its first bytes announce, in a private folder
+// that lives as long as `folder`.  When they announce nothing either, the name's extension is
+// refused as the viewer refuses it.
+std::string ReadableName(const std::string& path, QTemporaryDir& folder) {
+  if (FormatRegistry().FindByExt(GraphicExtension(path))) return path;
+  const std::string ext = ExtensionFromContent(path);
+  if (ext.empty() || !folder.isValid()) return path;
+  const QString link = folder.filePath(QStringLiteral("picture.") + QString::fromStdString(ext));
+  if (!QFile::link(QDir().absoluteFilePath(QString::fromStdString(path)), link)) return path;
+  return link.toStdString();
 }
 
-std::unique_ptr<gdi::Dib> Surface(int32_t w, int32_t h, gdi::COLORREF color) {
-  gdi::DibHeader header;
-  header.width = w;
-  header.height = -h;  // top-down, as a window surface
-  header.bitCount = 32;
-  auto surface = gdi::Dib::CreateFilled(header, {}, color);
-  if (!surface) throw EOutOfResources();
-  return surface;
-}
-
-QImage ImageOf(const gdi::Dib& surface) {
-  return QImage(surface.Bits(), surface.Width(), surface.Height(), static_cast<qsizetype>(surface.Stride()),
-                QImage::Format_RGB32)
-      .copy();
-}
-
-QImage Drawn(TGraphic& graphic, const TRect& target, gdi::COLORREF background) {
-  auto surface = Surface(target.Right - target.Left, target.Bottom - target.Top, background);
-  gdi::TCanvas canvas(*surface);
-  graphic.Render(canvas, target);
-  return ImageOf(*surface);
+// Icons keep their own size whatever rectangle the view gives them.
+bool DrawnAtOwnSize(const TRendering& r) {
+  const TGraphicClass* kind = FormatRegistry().FindByClassName(r.Kind);
+  return kind && kind->InheritsFrom(TIcon::StaticClass());
 }
 
 // What the picture drew over black and over white gives each pixel's colour and coverage:
@@ -81,21 +67,28 @@ QImage WithCoverage(const QImage& overBlack, const QImage& overWhite) {
   return opaque ? out.convertToFormat(QImage::Format_RGB32) : out;
 }
 
+QImage Cut(const QImage& image, const TRect& r) { return image.copy(r.Left, r.Top, r.Width(), r.Height()); }
+
 }  // namespace
 
 QImage MakeThumbnail(const std::string& path, int size) {
-  std::unique_ptr<TGraphic> graphic = KindOf(path).Create();
-  graphic->LoadFile(path);
-  // Icons keep their own size whatever rectangle they are given, and choose the image they
-  // show when first drawn: draw once to know that size, draw them whole, then shrink.
-  const bool ownSize = graphic->ClassType().InheritsFrom(TIcon::StaticClass());
-  if (ownSize) Drawn(*graphic, TRect{0, 0, 1, 1}, gdi::kBlack);
-  const int32_t w = graphic->Width(), h = graphic->Height();
-  if (w <= 0 || h <= 0) return {};
-  const TRect fit = ImageTargetRect(w, h, size, size, false, true, false);
-  const TRect target = ownSize ? TRect{0, 0, w, h} : fit;
-  QImage image = WithCoverage(Drawn(*graphic, target, gdi::kBlack), Drawn(*graphic, target, gdi::kWhite));
-  if (image.width() != fit.Right || image.height() != fit.Bottom)
-    image = image.scaled(fit.Right, fit.Bottom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QTemporaryDir folder;
+  TRenderOptions options;
+  options.Input = ReadableName(path, folder);
+  options.View = std::make_pair(size, size);
+  options.WindowColor = gdi::kBlack;
+  TRendering overBlack = RenderPicture(options);
+  const TRect fit = overBlack.Target;  // where the view puts it: at its own size, or shrunk to fit
+  if (overBlack.Width <= 0 || overBlack.Height <= 0 || fit.Width() <= 0 || fit.Height() <= 0) return {};
+  if (DrawnAtOwnSize(overBlack) && (fit.Width() < overBlack.Width || fit.Height() < overBlack.Height)) {
+    // Larger than the view: drawn whole in a view of its own size, then shrunk.
+    options.View = std::make_pair(overBlack.Width, overBlack.Height);
+    overBlack = RenderPicture(options);
+  }
+  options.WindowColor = gdi::kWhite;
+  const TRendering overWhite = RenderPicture(options);
+  QImage image = Cut(WithCoverage(overBlack.Pixels, overWhite.Pixels), overBlack.Target);
+  if (image.width() != fit.Width() || image.height() != fit.Height())
+    image = image.scaled(fit.Width(), fit.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image;
 }
