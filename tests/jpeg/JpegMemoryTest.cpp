@@ -111,8 +111,13 @@ TEST(JpegMemory, ACappedAddressSpaceRefusesWhatItCannotHoldWithThePixelStoresMes
 }
 
 TEST(JpegMemory, APictureBeyondTheMachinesMemoryIsRefusedWithThePixelStoresMessage) {
-  // 60000 x 60000 needs 21.6 GB of coefficients before any scan is read.
-  EXPECT_EQ(Outcome(ProgressiveFrame(60000, 60000)), "Ressources système insuffisantes");
+  // The largest frame a file can declare needs 25.7 GB of coefficients before any scan is
+  // read; a machine that could give that much would decode it (and take it all).
+  constexpr uint16_t kSide = 65500;
+  constexpr uint64_t kNeeded = uint64_t{kSide} * kSide * 6;
+  const MemoryFigures f = MemoryFigures::Current();
+  if (f.Available && *f.Available >= kNeeded) GTEST_SKIP() << "this machine can give " << *f.Available << " bytes";
+  EXPECT_EQ(Outcome(ProgressiveFrame(kSide, kSide)), "Ressources système insuffisantes");
 }
 
 }  // namespace

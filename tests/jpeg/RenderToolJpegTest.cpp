@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <jerror.h>
@@ -60,12 +62,27 @@ TEST(RenderToolJpegTest, ARejectedFileIsTheJpegError) {
   EXPECT_EQ(r.out.rfind("Erreur JPEG #", 0), 0u) << r.out;
 }
 
+// The machine's memory, from /proc/meminfo (bytes; 0 when unknown).
+uint64_t MemoryOfTheMachine() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  uint64_t kb = 0;
+  while (in >> key >> kb)
+    if (key == "MemTotal:") return kb * 1024;
+  return 0;
+}
+
+// The largest frame's coefficients (65500 x 65500 x 6 bytes) fit only a machine with more.
+bool MachineCouldDecode(const std::string& name) {
+  return name.find("65500x65500") != std::string::npos && MemoryOfTheMachine() >= uint64_t{65500} * 65500 * 6;
+}
+
 // What the viewer says of each crafted file, by the start of its name.
 std::string ExpectedMessage(const std::string& name) {
   if (name.find("-components") != std::string::npos) return "Erreur JPEG #" + std::to_string(JERR_CONVERSION_NOTIMPL) + ".";
   if (name.find("-scans") != std::string::npos || name.find("-scan-") != std::string::npos)
     return "Image JPEG progressive refusée : plus de 64 passes.";
-  if (name.find("60000x60000") != std::string::npos) return "Ressources système insuffisantes.";
+  if (name.find("65500x65500") != std::string::npos) return "Ressources système insuffisantes.";
   return "(no expectation for this file)";
 }
 
@@ -75,6 +92,7 @@ TEST(RenderToolJpegTest, EveryHostileFileEndsInItsMessageInEverySetting) {
     if (entry.path().extension() != ".jpg") continue;
     ++files;
     const std::string name = entry.path().filename().string();
+    if (MachineCouldDecode(name)) continue;
     for (const char* options : {"", "--pixel-format 8 --progressive --progress", "--grey --speed",
                                 "--scale 8 --progressive", "--scale 2 --pixel-format 8 --speed --progressive"}) {
       const Result r = RunTool("'" + entry.path().string() + "' --view 320x240 " + options);

@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> refined = hostile::Encode(flat, {dc, acFirst, acRefine});
   ok &= Write(folder, "jpeg-repeated-scan-2000.jpg", hostile::RepeatLastScan(refined, 1997));
 
-  // A progressive frame claiming a picture beyond any machine's memory, followed by the scans
-  // of a small one: the library needs its whole-picture coefficient buffer before it reads a
+  // A progressive frame claiming the largest picture a file can declare (more memory than a
+  // desktop machine has), followed by the scans of a small one: the library needs its whole-picture coefficient buffer before it reads a
   // scan.
   hostile::Frame small;
   small.width = 16;
   small.height = 16;
   small.progressive = true;
-  ok &= Write(folder, "jpeg-progressive-60000x60000.jpg", hostile::WithFrameSize(hostile::Encode(small), 60000, 60000));
+  ok &= Write(folder, "jpeg-progressive-65500x65500.jpg", hostile::WithFrameSize(hostile::Encode(small), 65500, 65500));
   return ok ? 0 : 1;
 }
