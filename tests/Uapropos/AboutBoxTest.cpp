@@ -35,11 +35,18 @@ class AboutBoxTest : public testing::Test {
 
 // Presses Escape on the about box's button, which has the focus in a shown box (it is first
 // in the tab order).  The key goes through the application's key handling as a typed one.
+// Escape as the user presses it: to the box's focused control (the box itself when none has
+// the focus).  The offscreen platform does not activate a window that shows, so the box is
+// made the active window first, as the window manager would.
 void PressEscape() {
+  QWidget* box = Form2->Widget();
+  QApplication::setActiveWindow(box);
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != box) target = box;
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 0, 27, 0);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, 0, 27, 0);
-  QCoreApplication::sendEvent(Form2->Button1->Widget(), &press);
-  QCoreApplication::sendEvent(Form2->Button1->Widget(), &release);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
