@@ -46,12 +46,15 @@ for t in "${targets[@]}"; do
     mkdir -p "$work"
   fi
   [ -d "$seeds" ] && cp -rn "$seeds/." "$work/"
-  args=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1)
+  # One allocation may reach the pixel store's ceiling (1 GiB, taken untouched): the limit
+  # flags anything above it.
+  limits=(-rss_limit_mb=2048 -malloc_limit_mb=1088)
+  args=(-max_total_time="$seconds" "${limits[@]}" -timeout=20 -print_final_stats=1)
   [ -f "$here/fuzz/$t.dict" ] && args+=(-dict="$here/fuzz/$t.dict")
   echo "== fuzz $t ($seconds s)"
   ok=1
   if [ -d "$here/fuzz/regressions/$t" ] && [ -n "$(ls -A "$here/fuzz/regressions/$t")" ]; then
-    "$exe" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=1024 "$here/fuzz/regressions/$t"/* >"$scratch.log" 2>&1 || ok=0
+    "$exe" -runs=0 "${limits[@]}" "$here/fuzz/regressions/$t"/* >"$scratch.log" 2>&1 || ok=0
   fi
   if [ $ok -eq 1 ]; then
     (cd "$scratch" && "$exe" "${args[@]}" "$work" >"$scratch.log" 2>&1) || ok=0
