@@ -41,9 +41,16 @@ start_viewer() {
   echo "window inside: ${ww}x${wh} at $wx,$wy (logical pixels)"
 }
 
+# The viewer's exit status once it has ended (a sanitizer's report at exit shows here).
+check_exit() {  # WHAT
+  local rc=0
+  wait "$viewer_pid" || rc=$?
+  [ $rc -eq 0 ] && echo "ok: $1 ends with status 0" || { fail "$1 ends with status $rc"; cat "$work/viewer.log"; }
+}
+
 quit_viewer() {  # "Quitter" has the focus
   wayland_keys -k space
-  for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || return 0; sleep 0.1; done
+  for _ in $(seq 50); do kill -0 "$viewer_pid" 2>/dev/null || { check_exit "Quitter"; return 0; }; sleep 0.1; done
   echo "FAIL: the viewer did not quit"
   exit 1
 }
@@ -119,11 +126,13 @@ wayland_shot "$out/wayland-$scale-second-start.png"
 [ "$ww $wh" = "$before" ] && echo "ok: size $before restored" || fail "size $ww $wh, was $before"
 echo "position: $placed before quitting, $wx,$wy at the next start (the compositor's choice)"
 wayland_run swaymsg "[app_id=mirelune] kill" >"$work/kill.log" 2>&1  # the compositor's close request
-for _ in $(seq 150); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done  # up to 60 s: the sanitizer build on a busy machine is slow to save and end
 if kill -0 "$viewer_pid" 2>/dev/null; then
   fail "the compositor's close request did not end the viewer"
   cat "$work/kill.log" "$work/viewer.log"
   wayland_run swaymsg -t get_tree -r | jq -c '.. | objects | select(.app_id? == "mirelune") | {name, focused, visible}'
+else
+  check_exit "the compositor's close request"
 fi
 [ "$(cat "$ini")" = "$saved" ] && echo "ok: the second run saved the same settings" ||
   { fail "the second run saved something else"; diff <(echo "$saved") "$ini" || true; }
