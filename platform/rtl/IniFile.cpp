@@ -81,9 +81,11 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 // The whole file, nothing when it does not exist, or an error when it exists but cannot be
-// read (a write must then not replace it).
+// read (a write must then not replace it); with the file's status as it was read.
 struct FileContent {
   bool readable = true;
+  bool exists = false;
+  struct stat status {};
   std::string bytes;
 };
 
@@ -94,7 +96,8 @@ FileContent ReadWhole(const std::string& path) {
     out.readable = errno == ENOENT;
     return out;
   }
-  char buffer[16384];
+  out.exists = ::fstat(fd.Get(), &out.status) == 0;
+  char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
@@ -166,11 +169,39 @@ TIniFile::~TIniFile() { UpdateFile(); }
 
 void TIniFile::Refuse() const { throw EIniFileException(rtl::Format(msg::SIniFileWriteError, fileName_.c_str())); }
 
-rtl::TIniText TIniFile::Load() const { return rtl::TIniText(ReadWhole(path_).bytes); }
+bool TIniFile::Stamp::operator==(const Stamp& o) const {
+  return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+         modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+         changed.tv_nsec == o.changed.tv_nsec;
+}
+
+TIniFile::Stamp TIniFile::StampOf(const struct stat& st) {
+  return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+rtl::TIniText* TIniFile::Text(const std::string& target) const {
+  struct stat st {};
+  const Stamp now = ::stat(target.c_str(), &st) == 0 ? StampOf(st) : Stamp{};
+  if (text_ && textPath_ == target && now == textStamp_) return &*text_;
+  text_.reset();
+  const FileContent content = ReadWhole(target);
+  if (!content.readable) return nullptr;
+  text_.emplace(content.bytes);
+  ++parses_;
+  textPath_ = target;
+  textStamp_ = content.exists ? StampOf(content.status) : Stamp{};
+  return &*text_;
+}
+
+rtl::TIniText TIniFile::Load() const {
+  if (const rtl::TIniText* text = Text(path_)) return *text;
+  return {};
+}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-  if (auto v = Load().Find(section, key)) return std::move(*v);
+  if (const rtl::TIniText* text = Text(path_))
+    if (auto v = text->Find(section, key)) return std::move(*v);
   return std::string(defaultValue);
 }
 
@@ -220,13 +251,22 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) Refuse();
     existing = st;
   }
-  const FileContent old = ReadWhole(target);
-  if (!old.readable) Refuse();
+  rtl::TIniText* text = Text(target);
+  if (text == nullptr) Refuse();
+  // A key whose line already reads so is in the file as asked: nothing to replace.
+  if (!text->Set(section, key, value)) return;
+  try {
+    ReplaceFile(target, folder, text->Text(), existing);
+  } catch (...) {
+    text_.reset();  // the file kept its old text
+    throw;
+  }
+  if (::stat(target.c_str(), &st) == 0) textStamp_ = StampOf(st); else text_.reset();
+  writtenFile_ = target;
+}
 
-  rtl::TIniText text(old.bytes);
-  text.Set(section, key, value);
-  const std::string bytes = text.Text();
-
+void TIniFile::ReplaceFile(const std::string& target, const std::string& folder, const std::string& bytes,
+                           const std::optional<struct stat>& existing) const {
   TempFile temp(folder, BaseNameOf(target));
   if (!temp.Valid()) Refuse();
   const mode_t mode = existing ? (existing->st_mode & 07777) : NewFileMode();
@@ -235,14 +275,17 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     // Only a privileged user can give the file back to its owner; others own it already.
     [[maybe_unused]] const int ignored = ::fchown(temp.Handle(), existing->st_uid, existing->st_gid);
   }
-  if (::fsync(temp.Handle()) != 0 || !temp.Close() || !temp.RenameTo(target)) Refuse();
-  writtenFolder_ = folder;
+  // The data is flushed once, when the object is released (UpdateFile): a later write of the
+  // same save replaces this copy before it would ever reach the disk.
+  if (!temp.Close() || !temp.RenameTo(target)) Refuse();
 }
 
 void TIniFile::UpdateFile() {
-  if (writtenFolder_.empty()) return;
-  // The file's data was flushed before the rename; this commits the rename itself.
-  FileHandle folderFd(::open(writtenFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (writtenFile_.empty()) return;
+  // The last copy's data first, then the folder entry that names it.
+  FileHandle file(::open(writtenFile_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Valid()) ::fsync(file.Get());
+  FileHandle folderFd(::open(FolderOf(writtenFile_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.Valid()) ::fsync(folderFd.Get());
-  writtenFolder_.clear();
+  writtenFile_.clear();
 }

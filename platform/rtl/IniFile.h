@@ -3,13 +3,20 @@
 // written key by key.  A bare file name lives in the Windows directory, which here is the
 // user's configuration folder.
 //
-// Every write reads the file afresh, changes the one line and replaces the whole file by a
-// complete new copy (a temporary file in the same folder, flushed, then renamed over the old
-// one), under an advisory lock on the folder, so that neither a crash, a full disk nor another
-// copy of the program writing at the same moment leaves a half-written or empty file.
-// Releasing the object commits the folder entry to disk.
+// Every write changes the one line and replaces the whole file by a complete new copy (a
+// temporary file in the same folder, renamed over the old one), under an advisory lock on the
+// folder, so that neither a full disk nor another copy of the program writing at the same
+// moment leaves a half-written or empty file; a write that fails raises at its own call.
+// The object keeps the file's text as it last read or wrote it, and reads the file again only
+// when the file on disk is no longer the one it knows (another copy of the program or an editor
+// changed it): a restore of many keys reads and parses the file once.  Releasing the object
+// flushes the last copy written and the folder entry to disk, once for all the writes made
+// through it, rather than once per key.
+
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +48,8 @@ class TIniFile : public TObject {
 
   // The whole file as it is now (no file reads as empty).
   rtl::TIniText Load() const;
+  // How many times this object has read and parsed the file (for tests).
+  int ParseCount() const { return parses_; }
 
   // Commits what the writes have done to disk; also done by the destructor.
   void UpdateFile();
@@ -49,9 +58,30 @@ class TIniFile : public TObject {
   static std::string WindowsDirectory();
 
  private:
+  // What tells one version of a file from another, as far as reading it again goes.
+  struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const Stamp& o) const;
+  };
+  static Stamp StampOf(const struct stat& st);
+
   [[noreturn]] void Refuse() const;
+  // The text of `target`, parsed again only when the file is no longer the one last read or
+  // written; nothing when the file exists but cannot be read.
+  rtl::TIniText* Text(const std::string& target) const;
+  // Puts a complete new copy of the file in place, or raises.
+  void ReplaceFile(const std::string& target, const std::string& folder, const std::string& bytes,
+                   const std::optional<struct stat>& existing) const;
 
   std::string fileName_;
   std::string path_;
-  std::string writtenFolder_;  // the folder whose entry a write changed, until committed
+  mutable std::optional<rtl::TIniText> text_;
+  mutable std::string textPath_;  // the file text_ holds
+  mutable Stamp textStamp_;       // that file's stamp when text_ was read or written
+  mutable int parses_ = 0;
+  std::string writtenFile_;  // the last copy written, until flushed
 };

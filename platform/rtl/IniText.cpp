@@ -178,7 +178,7 @@ void TIniText::Insert(size_t at, std::string text) {
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), eol_});
 }
 
-void TIniText::Set(std::string_view section, std::string_view key, std::string_view value) {
+bool TIniText::Set(std::string_view section, std::string_view key, std::string_view value) {
   const std::string_view sectionName = TrimView(section);
   const std::string_view keyName = TrimView(key);
   const auto header = FindSection(sectionName);
@@ -187,17 +187,20 @@ void TIniText::Set(std::string_view section, std::string_view key, std::string_v
     if (needsGap) Insert(lines_.size(), std::string());
     Insert(lines_.size(), Joined({"[", sectionName, "]"}));
     Insert(lines_.size(), Joined({keyName, "=", value}));
-    return;
+    return true;
   }
   if (const auto line = FindKey(*header, keyName)) {
-    lines_[*line].text = Joined({Parse(*line).name, "=", value});
-    return;
+    std::string text = Joined({Parse(*line).name, "=", value});
+    if (text == lines_[*line].text) return false;
+    lines_[*line].text = std::move(text);
+    return true;
   }
   // After the section's last non-blank line, so that blank lines before the next
   // section stay where they are.
   size_t at = SectionEnd(*header);
   while (at > *header + 1 && TrimView(lines_[at - 1].text).empty()) --at;
   Insert(at, Joined({keyName, "=", value}));
+  return true;
 }
 
 std::vector<std::string> TIniText::Sections() const {

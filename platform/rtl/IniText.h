@@ -34,8 +34,9 @@ class TIniText {
 
   // Replaces the value of an existing key in place (its line keeps its key's spelling),
   // or adds the key at the end of its section, or adds the section at the end of the text.
-  // Names and value must not hold line breaks (the caller refuses those).
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Names and value must not hold line breaks (the caller refuses those).  Answers whether
+  // the text changed (false when the key's line already reads exactly so).
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
 
   // Every section name, in file order (duplicates included).
   std::vector<std::string> Sections() const;

@@ -270,6 +270,53 @@ TEST_F(IniFileTest, ReadsAndWritesThroughTheFileAndKeepsEverythingElse) {
   EXPECT_EQ(ini.ReadInteger("TForm1", "Panel1_Width", 0), 90) << "reads see the writes";
 }
 
+TEST_F(IniFileTest, ManyReadsParseTheFileOnceUntilSomeoneElseChangesIt) {
+  Spit(Ini(), "[TForm1]\nA=1\nB=2\n");
+  TIniFile ini("Mirelune.ini");
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(ini.ReadInteger("TForm1", i % 2 ? "A" : "B", 0), i % 2 ? 1 : 2);
+  EXPECT_EQ(ini.ParseCount(), 1);
+  // Another program rewrites the file in place, removes it, or puts a new file there: the
+  // next read sees it.
+  Spit(Ini(), "[TForm1]\nA=77\nB=2\n");
+  EXPECT_EQ(ini.ReadInteger("TForm1", "A", 0), 77);
+  fs::remove(Ini());
+  EXPECT_EQ(ini.ReadInteger("TForm1", "A", -1), -1) << "a file removed meanwhile reads as empty";
+  Spit(root_ / "new.ini", "[TForm1]\nA=8\n");
+  fs::rename(root_ / "new.ini", Ini());
+  EXPECT_EQ(ini.ReadInteger("TForm1", "A", 0), 8);
+  // Our own writes need no reading again; another copy's write between two of ours is kept.
+  const int parses = ini.ParseCount();
+  ini.WriteInteger("TForm1", "B", 3);
+  EXPECT_EQ(ini.ReadInteger("TForm1", "B", 0), 3);
+  EXPECT_EQ(ini.ParseCount(), parses);
+  TIniFile("Mirelune.ini").WriteInteger("TForm1", "C", 4);
+  ini.WriteInteger("TForm1", "A", 9);
+  EXPECT_EQ(Slurp(Ini()), "[TForm1]\nA=9\nB=3\nC=4\n");
+}
+
+TEST_F(IniFileTest, AWriteOfWhatTheLineAlreadyReadsLeavesTheFileAlone) {
+  Spit(Ini(), "[TForm1]\nShowCmd=1\nNormPos=1,2,3,4\n");
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(Ini().c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const ino_t before = inode();
+  {
+    TIniFile ini("Mirelune.ini");
+    ini.WriteInteger("TForm1", "ShowCmd", 1);
+    ini.WriteString("TForm1", "NormPos", "1,2,3,4");
+  }
+  EXPECT_EQ(inode(), before) << "the file was replaced by the same text";
+  // A different value, or the same value spelled differently in the file, is written.
+  Spit(Ini(), "[TForm1]\nShowCmd= 1\n");
+  TIniFile("Mirelune.ini").WriteInteger("TForm1", "ShowCmd", 1);
+  EXPECT_EQ(Slurp(Ini()), "[TForm1]\nShowCmd=1\n");
+  // The checks still come first: a read-only file refuses even a write that changes nothing.
+  fs::permissions(Ini(), fs::perms::owner_read);
+  EXPECT_THROW(TIniFile("Mirelune.ini").WriteInteger("TForm1", "ShowCmd", 1), EIniFileException);
+}
+
 TEST_F(IniFileTest, IntegersAndBooleansGoThroughTheirRules) {
   Spit(Ini(), "[S]\nHex=0x1F\nPadded=   42   \nBad=12px\nEmpty=\nT=1\nF=0\nOther=7\n");
   TIniFile ini("Mirelune.ini");
