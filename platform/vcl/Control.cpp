@@ -141,8 +141,9 @@ void TControl::UpdateHint() {
   }
   QString text = Q(hint_);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  // Plain text, whatever it looks like.
-  widget_->setToolTip(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")).prepend("<qt>"));
+  // Plain text, whatever it looks like, broken only where the hint itself breaks: the toolkit
+  // word-wraps a tooltip that it takes for rich text, and would take "<b>" for markup.
+  widget_->setToolTip(QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
 }
 
 void TControl::ApplyStyle() { UpdateHint(); }

@@ -182,7 +182,9 @@ void TCustomListBox::HandleMouseDown(int x, int y, bool doubleClick) {
     DblClick();
     return;
   }
-  if (index >= 0 && index != itemIndex_) SelectByUser(index);
+  // A click on the selected line is a pick too: its click event runs again (the file list
+  // then loads the file as it is now).
+  if (index >= 0) SelectByUser(index);
 }
 
 gdi::TCanvas& TCustomListBox::Canvas() {

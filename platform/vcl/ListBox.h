@@ -1,7 +1,8 @@
 #pragma once
 // A single-selection list whose lines are drawn by the control (DrawItem on a canvas, one
 // fixed line height).  The user selects with a click or the keys (up, down, page up, page
-// down, home, end): the selection moves and Click() runs.  A double click runs DblClick().
+// down, home, end): the selection moves and Click() runs; a click on the selected line runs
+// Click() too, a key that cannot move the selection does not.  A double click runs DblClick().
 // Setting ItemIndex from code moves the selection and raises nothing.
 
 #include "platform/gdi/Canvas.h"

@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "platform/vcl/Application.h"
@@ -129,6 +131,17 @@ TEST_F(ControlsTest, ListBoxSelectsByMouseAndKeysAndRaisesClick) {
   EXPECT_EQ(list->ItemIndex(), 3);
   EXPECT_EQ(clicks, 3);
   EXPECT_EQ(dbl, 1);
+  // A click on the line already selected is a pick of its own; a click below the last line
+  // picks nothing.
+  Click(viewport, QPoint(5, 13 * 3 + 2));
+  EXPECT_EQ(list->ItemIndex(), 3);
+  EXPECT_EQ(clicks, 4);
+  list->Items().Delete(6);
+  list->Items().Delete(5);
+  list->Items().Delete(4);
+  Click(viewport, QPoint(5, 13 * 4 + 2));
+  EXPECT_EQ(list->ItemIndex(), 3);
+  EXPECT_EQ(clicks, 4);
   form.Hide();
 }
 
@@ -220,15 +233,70 @@ TEST_F(ControlsTest, CloseAsksTheWindowFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"query", "query", "close"}));
 }
 
+// Takes a shown tooltip away at once (the toolkit's own hiding waits a moment).
+void HideTooltip() {
+  QToolTip::hideText();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->inherits("QTipLabel")) top->hide();
+}
+
+// The tooltip the toolkit shows for a widget when the mouse rests on it: its label, or null.
+QLabel* ShownTooltip(QWidget* w) {
+  HideTooltip();
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(w, &help);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->inherits("QTipLabel") && top->isVisible()) return qobject_cast<QLabel*>(top);
+  return nullptr;
+}
+
 TEST_F(ControlsTest, HintsShowAsTooltipsWhenTheWindowShowsHints) {
   auto* b = Add<TButton>(10, 10, 25, 22);
   b->SetHint("Double-cliquer\r\nsur un dossier");
-  EXPECT_TRUE(b->Widget()->toolTip().contains("Double-cliquer<br>sur un dossier"));
+  form.Show();
+  ASSERT_NE(ShownTooltip(b->Widget()), nullptr);
+  HideTooltip();
   form.SetShowHint(false);
   EXPECT_TRUE(b->Widget()->toolTip().isEmpty());
+  EXPECT_EQ(ShownTooltip(b->Widget()), nullptr);
   b->SetShowHint(true);
-  EXPECT_FALSE(b->Widget()->toolTip().isEmpty());
+  EXPECT_NE(ShownTooltip(b->Widget()), nullptr);
+  HideTooltip();
 }
+
+struct HintCase {
+  const char* hint;
+  const char* shown;  // the text as the tooltip shows it
+  int lines;
+};
+
+class HintTextTest : public ControlsTest, public testing::WithParamInterface<HintCase> {};
+
+// The tooltip shows the hint's own text, on as many lines as the hint has and no more: a
+// short sentence is not word-wrapped, and text that looks like markup is shown as it is.
+TEST_P(HintTextTest, TheTooltipShowsTheHintAsPlainTextOnItsOwnLines) {
+  auto* b = Add<TButton>(10, 10, 25, 22);
+  b->SetHint(GetParam().hint);
+  form.Show();
+  QLabel* tip = ShownTooltip(b->Widget());
+  ASSERT_NE(tip, nullptr);
+  QTextDocument doc;
+  doc.setHtml(tip->text());
+  EXPECT_EQ(doc.toPlainText().toStdString(), GetParam().shown);
+  const int lineHeight = tip->fontMetrics().height();
+  const int textHeight = tip->sizeHint().height() - 2 * tip->margin() - 2 * tip->frameWidth();
+  EXPECT_GE(textHeight, GetParam().lines * lineHeight) << tip->text().toStdString();
+  EXPECT_LT(textHeight, (GetParam().lines + 1) * lineHeight) << tip->text().toStdString();
+  HideTooltip();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, HintTextTest,
+    testing::Values(HintCase{"Ferme cette fenêtre.", "Ferme cette fenêtre.", 1},
+                    HintCase{"Choisir un disque", "Choisir un disque", 1},
+                    HintCase{"Double-cliquer\r\nsur un dossier", "Double-cliquer\nsur un dossier", 2},
+                    HintCase{"<b>gras</b> & <i>x</i>", "<b>gras</b> & <i>x</i>", 1},
+                    HintCase{"a\nb\nc", "a\nb\nc", 3}));
 
 TEST_F(ControlsTest, ChildrenTakeTheParentsFontUntilTheyGetTheirOwn) {
   auto* panel = Add<TPanel>(0, 0, 200, 40);
