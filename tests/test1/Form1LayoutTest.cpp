@@ -1,9 +1,16 @@
 // The main window as built: docking results, captions, enabled states, fonts, tab order
 // and the events bound.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QTextDocument>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/Application.h"
 #include "test1/Form1.h"
@@ -96,6 +103,105 @@ TEST_F(Form1Test, ControlsHaveTheirDesignSettings) {
   EXPECT_EQ(f.FileListBox1->ItemHeight(), 13);
   EXPECT_EQ(Form1, &f);
 }
+
+// One line of the main window's table: every control with its kind, parent, docking, texts,
+// enabled state, tab order and click handler.  The texts are checked as the user sees them: the
+// caption on the widget, the lines of the drop-down list, the hint in the tooltip.
+struct ControlRow {
+  const char* name;
+  const char* kind;
+  const char* parent;
+  TAlign align;
+  const char* hint;
+  const char* caption;  // nullptr: the control has none
+  std::vector<std::string> items;
+  bool enabled;
+  int tabOrder;  // -1: not a windowed control that takes the focus
+  bool onClick;
+};
+
+std::ostream& operator<<(std::ostream& os, const ControlRow& r) { return os << r.name; }
+
+class ControlTableTest : public Form1Test, public testing::WithParamInterface<ControlRow> {};
+
+// The tooltip's text as shown (markup taken away), or empty.
+std::string TooltipText(const QWidget* w) {
+  QTextDocument doc;
+  doc.setHtml(w->toolTip());
+  return w->toolTip().isEmpty() ? std::string() : doc.toPlainText().toStdString();
+}
+
+TEST_P(ControlTableTest, EachControlIsAsTheTableDescribesIt) {
+  const ControlRow& row = GetParam();
+  auto* c = dynamic_cast<TControl*>(form_->FindComponent(row.name));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->ClassName(), row.kind);
+  ASSERT_NE(c->Parent(), nullptr);
+  EXPECT_EQ(c->Parent()->Name(), row.parent);
+  EXPECT_EQ(c->Align(), row.align);
+  EXPECT_EQ(c->Hint(), row.hint);
+  // Hints show as tooltips (the window shows hints); line breaks are the hint's own.
+  std::string shownHint = row.hint;
+  for (size_t at; (at = shownHint.find("\r\n")) != std::string::npos;) shownHint.replace(at, 2, "\n");
+  EXPECT_EQ(TooltipText(c->Widget()), shownHint);
+  if (row.caption) {
+    EXPECT_EQ(c->Caption(), row.caption);
+    auto* button = qobject_cast<QAbstractButton*>(c->Widget());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), row.caption);
+  } else {
+    EXPECT_EQ(c->Caption(), "");
+  }
+  if (auto* combo = dynamic_cast<TComboBox*>(c); combo && c->ClassName() == "TComboBox") {
+    EXPECT_EQ(combo->Items().Texts(), row.items);
+    auto* box = qobject_cast<QComboBox*>(c->Widget());
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < box->count(); ++i) shown.push_back(box->itemText(i).toStdString());
+    EXPECT_EQ(shown, row.items);
+  } else {
+    EXPECT_TRUE(row.items.empty());
+  }
+  EXPECT_EQ(c->Enabled(), row.enabled);
+  EXPECT_EQ(c->Widget()->isEnabled(), row.enabled);
+  if (row.tabOrder >= 0) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TabOrder(), row.tabOrder);
+  }
+  EXPECT_EQ(static_cast<bool>(c->OnClick), row.onClick);
+}
+
+using A = TAlign;
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ControlTableTest,
+    testing::Values(
+        ControlRow{"Panel3", "TPanel", "Form1", A::alTop, "", nullptr, {}, true, 1, false},
+        ControlRow{"DriveComboBox1", "TDriveComboBox", "Panel3", A::alNone, "Choisir un disque", nullptr, {}, true, 0,
+                   false},
+        ControlRow{"Scale", "TComboBox", "Panel3", A::alNone, "Taille", nullptr, {"1:1", "1:2", "1:4", "1:8"}, false, 1,
+                   true},
+        ControlRow{"PixelFormat", "TComboBox", "Panel3", A::alNone, "Format Pixel", nullptr, {"24 bits", "8 bits"},
+                   false, 2, true},
+        ControlRow{"ColorSpace", "TComboBox", "Panel3", A::alNone, "Couleur ou gris", nullptr, {"Couleur", "Gris"},
+                   false, 3, true},
+        ControlRow{"Performance", "TComboBox", "Panel3", A::alNone, "Performance", nullptr, {"Qualité", "Rapidité"},
+                   false, 4, true},
+        ControlRow{"ProgressiveDisplay", "TCheckBox", "Panel3", A::alNone, "", "JPEG Progressif", {}, false, 5, true},
+        ControlRow{"IncrementalDisplay", "TCheckBox", "Panel3", A::alNone, "", "Visualisation incrémentale", {}, true,
+                   6, false},
+        ControlRow{"Button1", "TButton", "Panel3", A::alNone, "Précédente", "<<", {}, true, 7, true},
+        ControlRow{"Button2", "TButton", "Panel3", A::alNone, "Suivante", ">>", {}, true, 8, true},
+        ControlRow{"Button3", "TButton", "Panel3", A::alNone, "Aide (F1)", "?", {}, true, 9, true},
+        ControlRow{"Button4", "TButton", "Panel3", A::alNone, "CopyRight", "©", {}, true, 10, true},
+        ControlRow{"Button5", "TButton", "Panel3", A::alNone, "Quitter", "Quitter", {}, true, 11, true},
+        ControlRow{"Panel1", "TPanel", "Form1", A::alLeft, "", nullptr, {}, true, 0, false},
+        ControlRow{"DirectoryListBox1", "TDirectoryListBox", "Panel1", A::alTop, "Double-cliquer\r\nsur un dossier",
+                   nullptr, {}, true, 0, false},
+        ControlRow{"Splitter1", "TSplitter", "Panel1", A::alTop, "", nullptr, {}, true, -1, false},
+        ControlRow{"FileListBox1", "TFileListBox", "Panel1", A::alClient, "", nullptr, {}, true, 1, true},
+        ControlRow{"Splitter2", "TSplitter", "Form1", A::alLeft, "", nullptr, {}, true, -1, false},
+        ControlRow{"Image1", "TImage", "Form1", A::alClient, "", nullptr, {}, true, -1, false}));
 
 TEST_F(Form1Test, EventsAreBound) {
   TForm1& f = *form_;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <cstdlib>
@@ -286,6 +290,40 @@ TEST_F(ViewerTest, AFileThatIsNotWhatItsExtensionSaysEmptiesTheViewWithoutAMessa
   EXPECT_TRUE(messages_.empty());
 }
 
+// A mouse click on the line of the selected file loads it again: a file that failed to open
+// and was mended since, or that changed on disk, is shown as it is now.
+TEST_F(ViewerTest, ClickingTheSelectedFileLoadsItAgain) {
+  TForm1& f = Start();
+  const fs::path folder = root_ / "reload";
+  fs::create_directories(folder);
+  fs::copy_file(Folder() / kFake, folder / "picture.jpg", fs::copy_options::overwrite_existing);
+  f.FileListBox1->SetDirectory(folder.string());
+  auto* view = static_cast<QAbstractScrollArea*>(f.FileListBox1->Widget())->viewport();
+  const auto click = [&] {
+    const QPointF at(20, 6), global(view->mapToGlobal(QPoint(20, 6)));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+  };
+  click();
+  ASSERT_EQ(f.FileListBox1->ItemIndex(), 0);
+  EXPECT_EQ(Shown(), nullptr) << "text is no picture";
+
+  fs::copy_file(Folder() / kBaseline, folder / "picture.jpg", fs::copy_options::overwrite_existing);
+  click();
+  ASSERT_NE(ShownJpeg(), nullptr) << "the mended file is shown";
+  EXPECT_EQ(Shown()->Width(), 227);
+  ExpectControls(kBaselineJpeg);
+
+  fs::copy_file(Folder() / kProgressive, folder / "picture.jpg", fs::copy_options::overwrite_existing);
+  click();
+  ASSERT_NE(ShownJpeg(), nullptr);
+  EXPECT_EQ(Shown()->Width(), 320) << "the file as it is on disk now";
+  ExpectControls(kProgressiveJpeg);
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(ViewerTest, NoSelectionTakesTheUnknownExtensionRoadAndEmptiesTheView) {
   TForm1& f = Start();
   Pick(kBitmap);
@@ -559,6 +597,78 @@ TEST_F(ViewerTest, HelpThatNoProgramOpensGivesImpossibleDAfficher) {
   EXPECT_EQ(messages_[0].Kind, TMessageKind::Plain);
   EXPECT_EQ(messages_[0].Text, "Impossible d'afficher le fichier " + (bin / "viewer.chm").string());
   EXPECT_EQ(messages_[1].Text, (bin / "mirelune.chm.chm").string() + " introuvable.");
+}
+
+// ---- F1 as the keyboard sends it ----
+
+// A key press and release as the keyboard sends them to the widget that has the focus.
+void TypeKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "nothing has the focus";
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(target, &release);
+}
+
+struct HelpKeyCase {
+  const char* focus;  // the control that has the focus when F1 is pressed
+  Qt::KeyboardModifiers modifiers;
+};
+
+class HelpKeyTest : public ViewerTest, public testing::WithParamInterface<HelpKeyCase> {};
+
+// One F1 is one request for the help, whichever control has the focus, and the control still
+// gets the key afterwards.
+TEST_P(HelpKeyTest, OneF1FromTheKeyboardGivesOneMessage) {
+  TForm1& f = Start();
+  win::SetModuleFileNameForTesting((Folder() / "bin" / "mirelune").string());
+  auto* focus = dynamic_cast<TWinControl*>(f.FindComponent(GetParam().focus));
+  ASSERT_NE(focus, nullptr);
+  focus->SetFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), focus->Widget());
+  std::vector<uint16_t> seen;
+  focus->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { seen.push_back(key); };
+  TypeKey(Qt::Key_F1, GetParam().modifiers);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Text, (Folder() / "bin" / "mirelune.chm").string() + " introuvable.");
+  EXPECT_EQ(seen, std::vector<uint16_t>{VK_F1}) << "the focused control receives the key after the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, HelpKeyTest,
+                         testing::Values(HelpKeyCase{"DirectoryListBox1", Qt::NoModifier},
+                                         HelpKeyCase{"FileListBox1", Qt::ControlModifier},
+                                         HelpKeyCase{"DriveComboBox1", Qt::ShiftModifier},
+                                         HelpKeyCase{"Button3", Qt::AltModifier},
+                                         HelpKeyCase{"IncrementalDisplay", Qt::NoModifier}));
+
+// The message a missing help file gives is a real modal box; an F1 pressed while it has the
+// focus belongs to the box, not to the main window, and opens nothing more.
+TEST_F(ViewerTest, F1InTheHelpMessageOpensNoFurtherMessage) {
+  Start();
+  win::SetModuleFileNameForTesting((Folder() / "bin" / "mirelune").string());
+  Application->MessageHook = nullptr;
+  std::vector<std::string> boxes;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    boxes.push_back(box->text().toStdString());
+    if (boxes.size() == 1) {
+      box->activateWindow();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, box);
+      TypeKey(Qt::Key_F1);  // inside the box: no second box opens within it
+    }
+    box->accept();
+  });
+  poll.start();
+  TypeKey(Qt::Key_F1);
+  poll.stop();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], (Folder() / "bin" / "mirelune.chm").string() + " introuvable.");
 }
 
 TEST_F(ViewerTest, OtherKeysLeaveTheHelpAlone) {
