@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/vcl/Application.h"
@@ -63,9 +64,46 @@ bool IsApplicationMinimized() {
   return w != nullptr && w->isVisible() && w->isMinimized();
 }
 
+namespace {
+
+// How long a window is waited for before it is minimized all the same.
+constexpr int kMapWaitMs = 5000;
+
+// Minimizes a window once the window system shows it.  A window manager drops a request to
+// iconify a window it has not taken in yet (the window is still being mapped), so the request
+// waits for the window's first exposure.  Owned by the window.
+class MinimizeOnceShown : public QObject {
+ public:
+  explicit MinimizeOnceShown(QWidget* target) : QObject(target), target_(target) {
+    target->windowHandle()->installEventFilter(this);
+    QTimer::singleShot(kMapWaitMs, this, [this] { Minimize(); });
+  }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Expose) QTimer::singleShot(0, this, [this] { Minimize(); });
+    return false;
+  }
+
+ private:
+  void Minimize() {
+    if (done_) return;
+    done_ = true;
+    if (target_->isVisible()) target_->showMinimized();
+    deleteLater();
+  }
+  QWidget* target_;
+  bool done_ = false;
+};
+
+}  // namespace
+
 void PostApplicationMinimize() {
   QPointer<QWidget> target = MainWidget();
   QTimer::singleShot(0, qApp, [target] {
-    if (target && target->isVisible()) target->showMinimized();
+    if (!target || !target->isVisible()) return;
+    if (target->windowHandle() && !target->windowHandle()->isExposed())
+      new MinimizeOnceShown(target);  // owned by the window
+    else
+      target->showMinimized();
   });
 }
