@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <cstdio>
 
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/TerminationSignal.h"
 
 using namespace vcl::bridge;
 
@@ -40,6 +42,46 @@ class KeyPreviewFilter : public QObject {
   }
 };
 
+// A message box centred on the primary screen, frame included.  The toolkit places a box
+// without a parent by its inside and a guessed frame; the real frame is known once the window
+// manager has framed the box, so the box is centred again then, until the user moves it.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* e) override {
+    const bool result = QMessageBox::event(e);
+    switch (e->type()) {
+      case QEvent::Show:
+        centring_ = true;
+        Centre();
+        PostToLoop(this, [this] { Centre(); });
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::ActivationChange:
+        if (centring_) PostToLoop(this, [this] { Centre(); });
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::KeyPress: centring_ = false; break;
+      default: break;
+    }
+    return result;
+  }
+
+ private:
+  void Centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !centring_) return;
+    const QRect s = screen->geometry(), outer = frameGeometry();
+    const QPoint target(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
+    if (outer.topLeft() != target) move(target);
+  }
+  bool centring_ = false;
+};
+
 }  // namespace
 
 TApplication* Application = &theApplication;
@@ -59,8 +101,19 @@ void TApplication::Initialize(int& argc, char** argv) {
     gdi::SetPrimaryScreenSize(screen->geometry().width(), screen->geometry().height());
     gdi::SetScreenLogPixelsY(static_cast<int>(screen->logicalDotsPerInchY() + 0.5));
   }
+#ifndef QT_NO_SESSIONMANAGER
+  // The desktop session ends (a logout, a shutdown): the main window is asked whether it may
+  // close, which saves its settings, before the session manager ends the process.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
+    SafeCall([this] { EndSession(); });
+  });
+#endif
   initialized_ = true;
   terminated_ = false;
+}
+
+void TApplication::EndSession() {
+  if (mainForm_ && mainForm_->Visible()) mainForm_->CloseQuery();
 }
 
 void TApplication::Shutdown() {
@@ -85,6 +138,10 @@ void TApplication::SetTitle(std::string value) {
 }
 
 void TApplication::Run() {
+  // SIGTERM (a service manager, `kill`) closes the main window as its close box does.
+  const TTerminationSignal term([this] {
+    if (mainForm_) mainForm_->Close();
+  });
   if (mainForm_) SafeCall([this] { mainForm_->Show(); });
   if (!terminated_ && QCoreApplication::instance()) QApplication::exec();
 }
@@ -129,7 +186,7 @@ void TApplication::MessageBox(TMessageKind kind, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
     return;
   }
-  QMessageBox box(kind == TMessageKind::Critical ? QMessageBox::Critical : QMessageBox::NoIcon, Q(title_), Q(text),
+  CentredMessageBox box(kind == TMessageKind::Critical ? QMessageBox::Critical : QMessageBox::NoIcon, Q(title_), Q(text),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));

@@ -47,8 +47,12 @@ class TApplication : public TComponent {
   }
   TForm* MainForm() const { return mainForm_; }
 
-  // Shows the main window and dispatches messages until Terminate.
+  // Shows the main window and dispatches messages until Terminate.  Meanwhile SIGTERM closes
+  // the main window as its close box does.
   void Run();
+  // The desktop session is ending: the main window's close query runs (and with it whatever
+  // the window keeps at close); the window stays open, as the session may go on.
+  void EndSession();
   // Ends the loop once the messages already queued are handled.
   void Terminate();
   bool Terminated() const { return terminated_; }

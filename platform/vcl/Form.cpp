@@ -324,9 +324,7 @@ void TForm::Close() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{closing_};
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  if (!CloseQuery()) return;
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
@@ -336,6 +334,12 @@ void TForm::Close() {
   }
   Hide();
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
 }
 
 bool TForm::HandleCloseRequest() {

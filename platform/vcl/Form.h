@@ -48,6 +48,8 @@ class TForm : public TWinControl {
   // Asks the window to close: OnCloseQuery, then OnClose, then the close action (hide).
   // Closing the application's main window terminates the application.
   void Close();
+  // Asks OnCloseQuery whether the window may close, as Close and the end of the session do.
+  bool CloseQuery();
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle value);

@@ -95,6 +95,27 @@ TEST_F(MainWindowSettings, TheFirstRunWritesTheSeventeenKeysWithTheDesignValues)
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A logout asks the main window whether it may close, as the close box would: the settings are
+// written then, and the window stays open while the session decides.  A window never shown
+// writes nothing, as at close.
+TEST_F(MainWindowSettings, TheEndOfTheSessionSavesTheSettingsAndLeavesTheWindowOpen) {
+  TForm1* form = nullptr;
+  Application->CreateForm(form);
+  Application->EndSession();
+  EXPECT_FALSE(fs::exists(root_ / "Mirelune.ini"));
+  form->Show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  form->Scale->SetItemIndex(2);
+  form->IncrementalDisplay->SetChecked(true);
+  Application->EndSession();
+  EXPECT_EQ(Value("Scale_ItemIndex"), "2");
+  EXPECT_EQ(Value("IncrementalDisplay_Checked"), "True");
+  EXPECT_EQ(Value("Visible"), "0");
+  EXPECT_TRUE(form->Visible());
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(MainWindowSettings, TheNextStartGivesTheControlsBackWhatTheLastRunLeft) {
   TForm1* form = Start();
   form->Panel1->SetWidth(230);
