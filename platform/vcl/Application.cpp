@@ -44,7 +44,8 @@ class KeyPreviewFilter : public QObject {
 
 // A message box centred on the primary screen, frame included.  The toolkit places a box
 // without a parent by its inside and a guessed frame; the real frame is known once the window
-// manager has framed the box, so the box is centred again then, until the user moves it.
+// manager has framed the box, so the box is centred again then, and left alone once it sits
+// centred in its frame (or the user has clicked or typed in it).
 class CentredMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -77,7 +78,11 @@ class CentredMessageBox : public QMessageBox {
     if (!screen || !centring_) return;
     const QRect s = screen->geometry(), outer = frameGeometry();
     const QPoint target(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
-    if (outer.topLeft() != target) move(target);
+    if (outer.topLeft() != target) {
+      move(target);
+    } else if (outer != geometry()) {
+      centring_ = false;  // framed and centred: from now on the box goes where the user drags it
+    }
   }
   bool centring_ = false;
 };

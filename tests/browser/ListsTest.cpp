@@ -155,7 +155,9 @@ TEST_F(BrowserTest, ASingleClickOnlySelectsADoubleClickOpens) {
   EXPECT_EQ(files->Directory(), opened);
   EXPECT_EQ(Lines(files->Items()), (std::vector<std::string>{"PHOTO.JPG"}));
   EXPECT_EQ(files->ItemIndex(), -1);
-  EXPECT_EQ(events, (std::vector<std::string>{"dirs dblclick", "files change", "dirs change " + opened}));
+  // The double click's first press on the selected line is a click of its own.
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"dirs click", "dirs dblclick", "files change", "dirs change " + opened}));
   EXPECT_EQ(dirs->Items()[dirs->ItemIndex()], "inner");
 }
 

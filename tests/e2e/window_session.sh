@@ -2,8 +2,8 @@
 # The real viewer under Xvfb with a window manager (openbox), as a user meets it:
 #   0. the window's inside is the designed 1142 x 797 under the window manager's own frame;
 #   1. one F1 typed into the shown window, with no help file beside the program, opens exactly
-#      one message box, centred on the screen frame included; F1 typed into the box opens no
-#      other; Enter closes it;
+#      one message box, centred on the screen frame included, which the user can then move;
+#      F1 typed into the box opens no other; Enter closes it;
 #   2. the folder list's hint shows on its own two lines, a button's hint on one;
 #   3. closed while minimized, the viewer comes back minimized at the next start;
 #   4. SIGTERM closes the window as its close box does: the settings are written and the exit
@@ -58,16 +58,28 @@ size="$(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 0.3
 xdotool key --window "$main" F1 2>/dev/null || xdotool key F1
+for _ in $(seq 100); do [ -n "$(dialogs)" ] && break; sleep 0.1; done
 sleep 1.5
 boxes="$(dialogs | wc -l)"
 [ "$boxes" = 1 ] || fail "one F1 opened $boxes message boxes"
 box="$(dialogs | head -n 1)"
 [ "$(xdotool getwindowname "$box")" = Mirelune ] || fail "the box is titled $(xdotool getwindowname "$box")"
+# The window manager frames the box a moment after it shows: wait until it settles.
+for _ in $(seq 50); do
+  read -r bx by bw bh <<<"$(outer "$box")"
+  dx=$((bx + bw / 2 - screen_w / 2)); dy=$((by + bh / 2 - screen_h / 2))
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] && break
+  sleep 0.1
+done
 import -window root "$out/help-message-after-one-f1.png"
-read -r bx by bw bh <<<"$(outer "$box")"
-dx=$((bx + bw / 2 - screen_w / 2)); dy=$((by + bh / 2 - screen_h / 2))
 echo "message box with its frame: $bx $by ${bw}x$bh, off the screen's centre by $dx, $dy"
 [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "the box is not centred on the screen"
+# Centred once; the user may then move it where he likes.
+xdotool windowmove --sync "$box" 100 120 2>/dev/null || xdotool windowmove "$box" 100 120
+sleep 1
+read -r mbx mby _ _ <<<"$(outer "$box")"
+echo "message box moved by the window manager to $mbx $mby"
+[ "$mbx" -lt 200 ] && [ "$mby" -lt 220 ] || fail "the box went back to the centre after the user moved it"
 # F1 in the box belongs to the box.
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key F1
