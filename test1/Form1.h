@@ -69,6 +69,8 @@ class TForm1 : public TForm {
   void Image1DblClick(TObject* Sender);
   bool FormDragFiles(TObject* Sender, const std::vector<std::string>& Paths);
   void FormDropFiles(TObject* Sender, const std::vector<std::string>& Paths);
+  // Tells a screen reader which file the view shows and its size in pixels.
+  void AnnouncePicture(const std::string& FileName);
 
   // The mask the file list applies.
   static constexpr const char* kFileMask = "*.jpg;*.bmp;*.wmf;*.emf;*.ico";
@@ -81,6 +83,7 @@ class TForm1 : public TForm {
   void CreateLeftColumn();
   void BindEvents();
   void BindDesktopHabits();
+  void NameControls();
   // Whether the file list would show this file (its name matches the mask).
   bool Listable(const std::string& path) const;
 };
