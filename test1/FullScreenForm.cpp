@@ -19,7 +19,7 @@ TFullScreenForm::~TFullScreenForm() {
 
 void TFullScreenForm::Enter() {
   if (lent_) return;
-  TImage* view = main_->Image1;
+  TImage* view = view_ = main_->Image1;
   focused_ = main_->ActiveControl();
   parent_ = view->Parent();
   align_ = view->Align();
@@ -52,7 +52,8 @@ void TFullScreenForm::Leave() {
 void TFullScreenForm::GiveViewBack() {
   if (!lent_) return;
   lent_ = false;
-  TImage* view = main_->Image1;
+  // Not through the main window: this may run while it is being destroyed.
+  TImage* view = view_;
   view->OnProgress = progress_;
   view->SetParent(parent_);
   view->SetAlign(align_);

@@ -33,6 +33,7 @@ class TFullScreenForm : public TForm {
   void GiveViewBack();
 
   TForm1* main_;
+  TImage* view_ = nullptr;
   TWinControl* parent_ = nullptr;
   bool lent_ = false;
   // Where the view was, to put it back exactly there.

@@ -126,10 +126,11 @@ fi
 drag() {  # PATH... ; prints what the viewer did with the drop
   "$drag_source" "$@" >"$work/drag.out" 2>"$work/drag.log" &
   local pid=$! w=""
-  for _ in $(seq 100); do
+  # A sanitizer build on a busy machine takes a while to show it.
+  for _ in $(seq 300); do
     w="$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | head -1 || true)"
     [ -n "$w" ] && break
-    sleep 0.05
+    sleep 0.1
   done
   [ -n "$w" ] || { echo "no source window"; kill "$pid" 2>/dev/null; return; }
   xdotool windowmove --sync "$w" 0 900
@@ -141,7 +142,7 @@ drag() {  # PATH... ; prints what the viewer did with the drop
     sleep 0.15
   done
   xdotool mouseup 1
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill "$pid" 2>/dev/null || true
   cat "$work/drag.out"
 }
