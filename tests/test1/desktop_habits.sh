@@ -124,7 +124,7 @@ fi
 
 # ---- dragging from another program ----
 drag() {  # PATH... ; prints what the viewer did with the drop
-  "$drag_source" "$@" >"$work/drag.out" 2>"$work/drag.log" &
+  QT_QPA_PLATFORM=xcb "$drag_source" "$@" >"$work/drag.out" 2>"$work/drag.log" &
   local pid=$! w=""
   # A sanitizer build on a busy machine takes a while to show it.
   for _ in $(seq 300); do
