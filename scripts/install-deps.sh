@@ -16,6 +16,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   # a window manager that draws title bars in the screenshots
   openbox
+  # the accessibility bus and a client of it, on a session bus of the test's own
+  at-spi2-core python3-pyatspi dbus-daemon
   # fonts asked for by name (Arial metrics)
   fonts-liberation
   # metafiles from Office ask for Calibri and Cambria: fonts of the same metrics

@@ -70,6 +70,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   Image1->SetProportional(true);
 
   BindEvents();
+  BindDesktopHabits();
 
   // The design is loaded: the settings component takes over the show, close-query and
   // destroy events, before OnCreate runs.

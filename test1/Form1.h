@@ -3,6 +3,7 @@
 // left column (folder list above file list) and the picture view filling the rest.
 
 #include <string>
+#include <vector>
 
 #include "browser/DirectoryListBox.h"
 #include "browser/DriveComboBox.h"
@@ -16,6 +17,8 @@
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/Splitter.h"
 #include "settings/FormStorage.h"
+
+class TFullScreenForm;
 
 class TForm1 : public TForm {
  public:
@@ -44,6 +47,7 @@ class TForm1 : public TForm {
   TButton* Button4 = nullptr;
   TButton* Button5 = nullptr;
   TFormStorage* FormStorage1 = nullptr;  // keeps the placement and the options between runs
+  TFullScreenForm* FullScreen = nullptr;  // the picture alone on the screen (F11)
 
   // Handlers bound to the controls' events.
   void FileListBox1DblClick(TObject* Sender);
@@ -60,6 +64,14 @@ class TForm1 : public TForm {
   void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void FormShow(TObject* Sender);
 
+  // What a desktop user reaches for besides: full screen, files dropped from a file manager.
+  void ToggleFullScreen();
+  void Image1DblClick(TObject* Sender);
+  bool FormDragFiles(TObject* Sender, const std::vector<std::string>& Paths);
+  void FormDropFiles(TObject* Sender, const std::vector<std::string>& Paths);
+  // Tells a screen reader which file the view shows and its size in pixels.
+  void AnnouncePicture(const std::string& FileName);
+
   // The mask the file list applies.
   static constexpr const char* kFileMask = "*.jpg;*.bmp;*.wmf;*.emf;*.ico";
 
@@ -70,6 +82,10 @@ class TForm1 : public TForm {
   void CreateTopBar();
   void CreateLeftColumn();
   void BindEvents();
+  void BindDesktopHabits();
+  void NameControls();
+  // Whether the file list would show this file (its name matches the mask).
+  bool Listable(const std::string& path) const;
 };
 
 // The main window, set when it is created.

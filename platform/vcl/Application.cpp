@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/gdi/DeviceCaps.h"
+#include "platform/vcl/Accessible.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/TerminationSignal.h"
@@ -102,6 +103,7 @@ void TApplication::Initialize(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   keyFilter_ = std::make_unique<KeyPreviewFilter>();
   QApplication::instance()->installEventFilter(keyFilter_.get());
+  InstallAccessibleControls();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     gdi::SetPrimaryScreenSize(screen->geometry().width(), screen->geometry().height());
     gdi::SetScreenLogPixelsY(static_cast<int>(screen->logicalDotsPerInchY() + 0.5));

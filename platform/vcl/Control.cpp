@@ -1,5 +1,6 @@
 #include "platform/vcl/Control.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QWidget>
 #include <algorithm>
@@ -147,6 +148,22 @@ void TControl::UpdateHint() {
 }
 
 void TControl::ApplyStyle() { UpdateHint(); }
+
+void TControl::SetAccessibleName(std::string value) {
+  accessibleName_ = std::move(value);
+  if (widget_) widget_->setAccessibleName(Q(accessibleName_));
+}
+
+void TControl::SetAccessibleDescription(std::string value) {
+  accessibleDescription_ = std::move(value);
+  if (widget_) widget_->setAccessibleDescription(Q(accessibleDescription_));
+}
+
+void TControl::AccessibleNameChanged() {
+  if (!widget_ || !QAccessible::isActive()) return;
+  QAccessibleEvent event(widget_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
 
 void TControl::SetParentFont(bool value) {
   parentFont_ = value;

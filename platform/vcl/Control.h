@@ -16,6 +16,9 @@ class QWidget;
 class TWinControl;
 class TForm;
 
+// What a screen reader is told the control is, when the toolkit's own widget does not say it.
+enum class TAccessibleRole : uint8_t { arDefault, arPane, arToolBar, arList, arGraphic, arSplitter };
+
 struct TSizeConstraints {
   int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
 };
@@ -92,6 +95,19 @@ class TControl : public TComponent {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string value);
 
+  // What a screen reader says of the control: its name and description (set by the program,
+  // in its own language), and its role when the control's widget would not say it rightly.
+  virtual std::string AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(std::string value);
+  virtual std::string AccessibleDescription() const { return accessibleDescription_; }
+  void SetAccessibleDescription(std::string value);
+  // The role is taken when a screen reader first asks for the control: set it before that,
+  // before the control is named.
+  TAccessibleRole AccessibleRole() const { return accessibleRole_; }
+  void SetAccessibleRole(TAccessibleRole value) { accessibleRole_ = value; }
+  // Tells a screen reader that the name it has heard is no longer the control's.
+  void AccessibleNameChanged();
+
   // Asks for a repaint by the normal paint cycle.
   virtual void Invalidate();
   // Processes this control's pending paints at once.
@@ -160,6 +176,9 @@ class TControl : public TComponent {
   TSizeConstraints constraints_;
   TCursor cursor_ = TCursor::crDefault;
   std::string caption_;
+  std::string accessibleName_;
+  std::string accessibleDescription_;
+  TAccessibleRole accessibleRole_ = TAccessibleRole::arDefault;
 };
 
 // The form that holds the control (itself when it is a form), or none.

@@ -1,6 +1,10 @@
 #include "platform/vcl/Form.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -16,6 +20,17 @@
 using namespace vcl::bridge;
 
 namespace {
+
+// The local files a drag carries; none when it carries anything else as well.
+std::vector<std::string> DraggedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(S(url.toLocalFile()));
+  }
+  return paths;
+}
 
 class FormWidget : public ControlWidget<QWidget> {
  public:
@@ -35,9 +50,30 @@ class FormWidget : public ControlWidget<QWidget> {
   }
   bool frameCheckPending_ = false;
 
+  void AnswerDrag(QDropEvent* e) {
+    const std::vector<std::string> paths = DraggedFiles(e->mimeData());
+    bool wanted = !paths.empty() && Form()->OnDropFiles;
+    if (wanted && Form()->OnDragFiles) SafeCall([&] { wanted = Form()->OnDragFiles(Form(), paths); });
+    if (wanted)
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+
  protected:
 
  protected:
+  void dragEnterEvent(QDragEnterEvent* e) override { AnswerDrag(e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { AnswerDrag(e); }
+  void dropEvent(QDropEvent* e) override {
+    const std::vector<std::string> paths = DraggedFiles(e->mimeData());
+    if (paths.empty() || !Form()->OnDropFiles) {
+      e->ignore();
+      return;
+    }
+    e->acceptProposedAction();
+    SafeCall([&] { Form()->OnDropFiles(Form(), paths); });
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the form decides, and hides itself
     SafeCall([this] { Form()->HandleCloseRequest(); });
@@ -240,6 +276,36 @@ void TForm::SetWindowState(TWindowState value) {
     case TWindowState::wsNormal: w->showNormal(); break;
   }
 }
+
+bool TForm::FullScreen() const { return Widget()->isFullScreen(); }
+
+void TForm::SetFullScreen(bool value) {
+  QWidget* w = Widget();
+  if (!value) {
+    if (w->isFullScreen()) SetWindowState(windowState_);
+    return;
+  }
+  // The window's own colour around what its controls draw.
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, ToQColor(Color()));
+  w->setPalette(pal);
+  // Set before the window shows, it shows full screen at once.
+  w->setWindowState(w->windowState() | Qt::WindowFullScreen);
+  if (!w->isVisible())
+    SetVisible(true);
+  else
+    w->showFullScreen();
+  w->raise();
+  w->activateWindow();
+}
+
+void TForm::BringToFront() {
+  Widget()->raise();
+  Widget()->activateWindow();
+}
+
+bool TForm::AcceptFiles() const { return Widget()->acceptDrops(); }
+void TForm::SetAcceptFiles(bool value) { Widget()->setAcceptDrops(value); }
 
 void TForm::PlaceForFirstShow() {
   if (position_ != TPosition::poScreenCenter) return;

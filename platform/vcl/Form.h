@@ -5,11 +5,19 @@
 // outer 1150 x 831 holds a client area of 1142 x 797); then the real frame counts: the inside
 // stays where it was placed and the outer bounds grow or shrink around it.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/WinControl.h"
 
 class QEventLoop;
+
+// Files dragged onto a window from another program (a file manager), as local paths in the
+// order the source gives them.  The drag event answers whether the window would take them.
+using TDragFilesEvent = std::function<bool(TObject* Sender, const std::vector<std::string>& Paths)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Paths)>;
 
 enum class TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition : uint8_t { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
@@ -58,6 +66,17 @@ class TForm : public TWinControl {
   TWindowState WindowState() const;
   void SetWindowState(TWindowState value);
 
+  // Fills the whole screen without a frame, or returns to the window's own state.
+  bool FullScreen() const;
+  void SetFullScreen(bool value);
+
+  // Raises the window above the others and makes it the one the user works in.
+  void BringToFront();
+
+  // Whether the window takes files dropped on it (OnDragFiles may still refuse them).
+  bool AcceptFiles() const;
+  void SetAcceptFiles(bool value);
+
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool value) { keyPreview_ = value; }
 
@@ -82,6 +101,8 @@ class TForm : public TWinControl {
   TNotifyEvent OnDestroy;
   TNotifyEvent OnResize;
   TNotifyEvent OnActivate;
+  TDragFilesEvent OnDragFiles;
+  TDropFilesEvent OnDropFiles;
 
   // Runs OnCreate (the derived class's constructor calls it once its controls exist); an
   // exception goes to the application's box and construction goes on.

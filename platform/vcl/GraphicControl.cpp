@@ -28,6 +28,10 @@ class SurfaceWidget : public ControlWidget<QWidget> {
   }
 
  protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QWidget::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) SafeCall([this] { control_->DblClick(); });
+  }
   void paintEvent(QPaintEvent* e) override {
     auto* control = static_cast<TGraphicControl*>(control_);
     const TWinControl* parent = control->Parent();

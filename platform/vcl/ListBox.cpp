@@ -54,6 +54,7 @@ class ListWidget : public ControlWidget<QAbstractScrollArea> {
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner) {
   AttachWidget(new ListWidget(this));
+  SetAccessibleRole(TAccessibleRole::arList);
   items_.OnChange = [this] { ItemsChanged(); };
   SetColor(gdi::kWhite);
   SetTabStop(true);
@@ -135,6 +136,12 @@ void TCustomListBox::SetItemIndex(int value) {
   itemIndex_ = value;
   if (value >= 0) ScrollIntoView(value);
   RefreshView(Widget());
+  AccessibleNameChanged();
+}
+
+std::string TCustomListBox::AccessibleName() const {
+  if (itemIndex_ >= 0 && itemIndex_ < items_.Count()) return items_[itemIndex_];
+  return TWinControl::AccessibleName();
 }
 
 void TCustomListBox::ScrollIntoView(int index) {
@@ -149,6 +156,7 @@ void TCustomListBox::SelectByUser(int index) {
   itemIndex_ = index;
   ScrollIntoView(index);
   RefreshView(Widget());
+  AccessibleNameChanged();
   Click();
 }
 

@@ -45,6 +45,10 @@ class TCustomListBox : public TWinControl {
   void SetBorder3D(bool value);
   int BorderInset() const override { return border3D_ ? 2 : 0; }
 
+  // A screen reader hears the line under the cursor (the selected line) as the list's name,
+  // else the name the program gave.
+  std::string AccessibleName() const override;
+
   // The canvas DrawItem draws on: the list's own surface, client coordinates.
   gdi::TCanvas& Canvas();
 

@@ -65,6 +65,7 @@ class PanelWidget : public ControlWidget<QWidget> {
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   AttachWidget(new PanelWidget(this));
+  SetAccessibleRole(TAccessibleRole::arPane);
   SetBounds(0, 0, 185, 41);
 }
 

@@ -101,6 +101,7 @@ class SplitterWidget : public ControlWidget<QWidget> {
 
 TSplitter::TSplitter(TComponent* AOwner) : TControl(AOwner) {
   AttachWidget(new SplitterWidget(this));
+  SetAccessibleRole(TAccessibleRole::arSplitter);
   SetAlign(TAlign::alLeft);
   SetBounds(0, 0, 3, 100);
   SetCursor(TCursor::crHSplit);

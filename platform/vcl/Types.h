@@ -42,6 +42,7 @@ inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr uint16_t VK_F1 = 0x70;
+inline constexpr uint16_t VK_F11 = 0x7A;
 inline constexpr uint16_t VK_F12 = 0x7B;
 
 enum class TCursor : int8_t { crDefault, crArrow, crHourGlass, crHSplit, crVSplit, crSizeWE, crSizeNS, crHandPoint };
