@@ -76,6 +76,8 @@ struct Viewer {
   pid_t pid = -1;
   int err = -1;
   std::string pending;
+  // The start-up's named moments ("mirelune-trace mark MS NAME"), in the order they came.
+  std::vector<std::pair<std::string, double>> marks;
 
   // The next trace time, or none after the limit.
   std::optional<double> NextPaint(double limitMs) {
@@ -89,6 +91,7 @@ struct Viewer {
         char kind[64] = {};
         if (std::sscanf(line.c_str(), "mirelune-trace paint %lf %63s", &ms, kind) == 2 && std::string(kind) == "TImage")
           return ms;
+        if (std::sscanf(line.c_str(), "mirelune-trace mark %lf %63s", &ms, kind) == 2) marks.emplace_back(kind, ms);
       }
       pollfd p{err, POLLIN, 0};
       if (::poll(&p, 1, 50) > 0) {
@@ -130,6 +133,19 @@ double StartViewer(Viewer& v, const std::string& binary, const fs::path& dir, co
   return t0;
 }
 
+// A bare `djpeg` process on the file (float DCT, to /dev/null): from the fork to its exit.
+double BareDjpegProcessMs(const fs::path& photo) {
+  const double t0 = NowMs();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execlp("djpeg", "djpeg", "-dct", "float", "-outfile", "/dev/null", photo.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? NowMs() - t0 : -1;
+}
+
 std::string Shell(const std::string& cmd) {
   std::string out;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -168,9 +184,12 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X71"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-  std::vector<double> first, next, bare, floor;
+  std::vector<double> first, next, bare, floor, djpeg;
+  // Per mark of the start-up: its times after the fork, one a run.
+  std::vector<std::pair<std::string, std::vector<double>>> breakdown;
   for (int r = 0; r < runs; ++r) {
     bare.push_back(BareDecodeMs(bytes));
+    if (const double d = BareDjpegProcessMs(photo); d >= 0) djpeg.push_back(d);
     if (!bareWindow.empty()) {
       Viewer w;
       const double t0 = StartViewer(w, bareWindow, dir, display, dir / "config");
@@ -184,6 +203,11 @@ int main(int argc, char** argv) {
       continue;
     }
     first.push_back(*painted - t0);
+    for (const auto& [name, ms] : v.marks) {
+      auto it = std::find_if(breakdown.begin(), breakdown.end(), [&](const auto& b) { return b.first == name; });
+      if (it == breakdown.end()) it = breakdown.insert(breakdown.end(), {name, {}});
+      it->second.push_back(ms - t0);
+    }
     // The window's client origin, then a click on the second line of the file list.
     const std::string id = Shell("DISPLAY=" + display + " xdotool search --onlyvisible --class mirelune | head -n 1");
     const std::string geo = Shell("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + id);
@@ -203,11 +227,20 @@ int main(int argc, char** argv) {
   std::printf("file: %s (%zu bytes), %d runs, medians\n", photo.c_str(), bytes.size(), runs);
   std::printf("  bare libjpeg-turbo decode 1:1 BGR float DCT : %8.1f ms\n", b);
   std::printf("  start to picture on screen                  : %8.1f ms  (%.2fx the bare decode)\n", f, f / b);
+  if (!djpeg.empty()) {
+    const double d = Median(djpeg);
+    std::printf("  bare djpeg process, fork to exit            : %8.1f ms  (start to picture: %.2fx it)\n", d, f / d);
+  }
   std::printf("  click on the next file to picture on screen : %8.1f ms  (%.2fx the bare decode)\n", n, n / b);
   if (!floor.empty()) {
     const double q = Median(floor);
     std::printf("  bare Qt window, start to first paint        : %8.1f ms\n", q);
     std::printf("  start to picture vs bare Qt start + decode  : %8.2fx\n", f / (q + b));
+  }
+  if (!breakdown.empty()) {
+    std::printf("  start-up breakdown (ms after the fork, medians; \"worker-\" marks run beside the others):\n");
+    for (const auto& [name, times] : breakdown) std::printf("    %-28s %8.1f\n", name.c_str(), Median(times));
+    std::printf("    %-28s %8.1f\n", "picture-on-screen", f);
   }
   return first.empty() ? 1 : 0;
 }

@@ -101,6 +101,7 @@ class TJPEGImage : public TGraphic {
 
  private:
   friend class JpegDecoder;
+  friend class TDecodeAhead;  // takes the store its worker decoded
 
   // Setting changes, palette writes and loads free the bitmap being filled: refused while
   // this image decodes.

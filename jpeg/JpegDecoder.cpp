@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "jpeg/DecodeAhead.h"
 #include "jpeg/JPEGImage.h"
 #include "jpeg/JpegMemory.h"
 #include "jpeg/StreamSource.h"
 #include "picture/Bitmap.h"
+#include "platform/rtl/Trace.h"
 
 namespace {
 
@@ -336,6 +338,35 @@ void JpegDecoder::DecodeRows(TBitmap& bitmap, bool& buildOwnPalette) {
 }
 
 TBitmap* JpegDecoder::Decode(TJPEGImage& image) {
+  if (image.bitmap_) return image.bitmap_.get();
+  TraceMark("decode-asked");
+  if (TDecodeAhead* ahead = TDecodeAhead::Current())
+    if (std::optional<TDecodedAhead> done = ahead->Take(image)) {
+      TraceMark("decoded-ahead-taken");
+      return Adopt(image, std::move(*done));
+    }
+  TBitmap* bitmap = DecodeHere(image);
+  TraceMark("decoded-here");
+  return bitmap;
+}
+
+TBitmap* JpegDecoder::Adopt(TJPEGImage& image, TDecodedAhead done) {
+  image.bitmap_ = std::make_unique<TBitmap>();
+  DecodingScope scope(image.decoding_);
+  try {
+    image.bitmap_->SetPixelFormat(done.Bitmap->PixelFormat());
+    image.ReportProgress(&image, TProgressStage::Starting, 0, false, TRect{}, std::string());
+    image.bitmap_ = std::move(done.Bitmap);
+    if (done.PaletteBuilt) image.SetPaletteDirty(true);
+    image.ReportProgress(&image, TProgressStage::Ending, 100, image.PaletteDirty(), TRect{}, std::string());
+    if (image.PaletteDirty()) image.NotifyChanged(&image);
+  } catch (const EAbort&) {
+    // A receiver cancelled, as it may cancel any decoding.
+  }
+  return image.bitmap_.get();
+}
+
+TBitmap* JpegDecoder::DecodeHere(TJPEGImage& image) {
   if (image.bitmap_) return image.bitmap_.get();
   image.bitmap_ = std::make_unique<TBitmap>();
   TBitmap& bitmap = *image.bitmap_;

@@ -18,6 +18,7 @@
 
 class TBitmap;
 class TJPEGImage;
+struct TDecodedAhead;
 
 struct DecoderContext {
   JpegErrorState ErrorManager;
@@ -49,8 +50,11 @@ class JpegDecoder {
 
   // ReducedWidth, ReducedHeight and MultiScan of the image from its header.
   static void ComputeScaledSize(TJPEGImage& image);
-  // The image's bitmap, decoding it when there is none.
+  // The image's bitmap, decoding it when there is none: takes the store decoded ahead from
+  // these bytes at these settings when there is one.
   static TBitmap* Decode(TJPEGImage& image);
+  // The image's bitmap, decoding it here when there is none.
+  static TBitmap* DecodeHere(TJPEGImage& image);
 
   jpeg_decompress_struct& Decompressor() { return ctx_.Decompressor; }
   DecoderContext& Context() { return ctx_; }
@@ -61,6 +65,9 @@ class JpegDecoder {
   void ColorMapFromPalette(const gdi::HPALETTE& palette);
 
  private:
+  // A store decoded ahead becomes the image's bitmap, with the reports of a decoding that
+  // finished at once: starting, then ending, then the change when the palette changed.
+  static TBitmap* Adopt(TJPEGImage& image, TDecodedAhead done);
   void Release();
   void SetParameters();
   bool EightBitOutput() const;

@@ -20,6 +20,12 @@ for kind in release asan; do
   echo "== tests ($kind)"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
+# The decode-ahead worker's tests under ThreadSanitizer (a small tree: those tests only).
+echo "== build (tsan)"
+"$here/scripts/build.sh" tsan
+echo "== tests (tsan)"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  "$here/build-tsan/tests/jpeg/jpeg_tests" --gtest_filter='*DecodeAhead*' || status=1
 # The package build is the Release build with Debian's hardening flags (warnings are errors
 # here too), checked as a packager and a user would.
 echo "== package"

@@ -12,6 +12,10 @@ constexpr const char* kVisible = "Visible";
 
 }  // namespace
 
+bool StoredVersionRestores(TIniFile& ini, const std::string& section, int version) {
+  return ini.ReadInteger(section, kFormVersion, 0) >= version;
+}
+
 bool TWinMinMaxInfo::DefaultMinMaxInfo() const {
   return MaxPosLeft == 0 && MaxPosTop == 0 && MaxSizeWidth == 0 && MaxSizeHeight == 0 && MaxTrackWidth == 0 &&
          MaxTrackHeight == 0 && MinTrackWidth == 0 && MinTrackHeight == 0;
@@ -82,7 +86,7 @@ void TFormPlacement::RestoreSettings() {
   {
     TIniFile ini(IniFileName);
     const std::string section = IniSectionName();
-    if (ini.ReadInteger(section, kFormVersion, 0) >= Version) {
+    if (StoredVersionRestores(ini, section, Version)) {
       RestorePlacement(ini);
       if (OnRestorePlacement) OnRestorePlacement(this);
     }

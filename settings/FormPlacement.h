@@ -23,6 +23,10 @@ struct TWinMinMaxInfo {
   bool DefaultMinMaxInfo() const;
 };
 
+// Whether the file's section was written by a version of the window that a window of this
+// version restores from.
+bool StoredVersionRestores(TIniFile& ini, const std::string& section, int version);
+
 class TFormPlacement : public TComponent {
  public:
   explicit TFormPlacement(TComponent* AOwner);

@@ -1,6 +1,7 @@
 #include "test1/Form1.h"
 
 #include "platform/vcl/Application.h"
+#include "test1/StoredOptions.h"
 
 TForm1* Form1 = nullptr;
 std::string StartupFileName;
@@ -76,7 +77,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   // destroy events, before OnCreate runs.
   FormStorage1 = new TFormStorage(this);  // owned by the window
   FormStorage1->SetName("FormStorage1");
-  FormStorage1->IniFileName = "Mirelune.ini";
+  FormStorage1->IniFileName = kMainSettingsFile;
+  FormStorage1->Version = kMainSettingsVersion;
   FormStorage1->Options = fpState | fpPosition;
   FormStorage1->StoredProps = {"Panel1.Width",          "DirectoryListBox1.Height",   "Scale.ItemIndex",
                                "PixelFormat.ItemIndex", "ColorSpace.ItemIndex",       "Performance.ItemIndex",

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Trace.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/ModuleFileName.h"
 #include "platform/win/SendKeys.h"
@@ -39,6 +40,7 @@ void LoadIntoView(TImage& view, const std::string& FileName) {
 }  // namespace
 
 void TForm1::FormShow(TObject*) {
+  TraceMark("settings-restored");
   DirectoryListBox1->SetFocus();
   if (!Application->ParamStr(1).empty()) LoadStartupPicture();
 }
@@ -53,6 +55,7 @@ void TForm1::LoadStartupPicture() {
   // The name goes to the container as given: a blank after the extension stays.
   LoadIntoView(*Image1, StartupFileName);
   SetJPEGOptions(this);
+  TraceMark("startup-picture-loaded");
   StartupFileName.clear();
 }
 

@@ -10,21 +10,27 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Uapropos/Form2.h"
 #include "ViewerTestFolder.h"
+#include "jpeg/DecodeAhead.h"
 #include "jpeg/JPEGImage.h"
 #include "picture/Bitmap.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/TickCount.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/ModuleFileName.h"
 #include "test1/Form1.h"
+#include "test1/StoredOptions.h"
 #include "tests/JpegKindEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -83,10 +89,12 @@ class ViewerTest : public testing::Test {
   }
 
   // The main window started with the given arguments, shown, listing the picture folder.
-  TForm1& Start(std::vector<std::string> args = {}) {
+  // `beforeShow` runs on the window built and not yet shown.
+  TForm1& Start(std::vector<std::string> args = {}, const std::function<void(TForm1&)>& beforeShow = {}) {
     args.insert(args.begin(), "mirelune");
     Application->SetCommandLine(args);
     form_ = std::make_unique<TForm1>(nullptr);
+    if (beforeShow) beforeShow(*form_);
     form_->Show();
     form_->FileListBox1->SetDirectory(Folder().string());
     QCoreApplication::processEvents();
@@ -695,5 +703,115 @@ TEST_F(ViewerTest, QuitClosesTheWindowAndEndsTheProgram) {
   EXPECT_FALSE(f.Visible());
   EXPECT_TRUE(Application->Terminated());
 }
+
+// ---- the start-up picture decoded ahead, at the settings the window restores ----
+
+struct StoredCase {
+  const char* name;
+  const char* ini;  // the section's lines; none: no settings file
+  TJpegDecodeSettings want;
+  bool wantIncremental;
+};
+
+class StoredOptionsTest : public ViewerTest, public testing::WithParamInterface<StoredCase> {
+ protected:
+  static fs::path IniPath() { return root_ / "config" / "Mirelune.ini"; }
+  void SetUp() override {
+    ViewerTest::SetUp();
+    fs::remove(IniPath());
+    if (GetParam().ini) std::ofstream(IniPath()) << "[TForm1]\n" << GetParam().ini;
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    fs::remove(IniPath());  // the window saved its own at close
+  }
+};
+
+TEST_P(StoredOptionsTest, ReadBeforeTheWindowExistsTheyAreTheOnesTheWindowRestores) {
+  const StoredCase& c = GetParam();
+  const std::optional<TStoredOptions> stored = ReadStoredOptions();
+  ASSERT_TRUE(stored.has_value());
+  const TJpegDecodeSettings ahead = JpegSettingsOf(*stored);
+  EXPECT_EQ(ahead, c.want);
+  EXPECT_EQ(stored->IncrementalDisplay, c.wantIncremental);
+
+  TForm1& f = Start({PathOf(kProgressive)});
+  ASSERT_NE(ShownJpeg(), nullptr);
+  EXPECT_EQ(TJpegDecodeSettings::Of(*ShownJpeg()), ahead);
+  EXPECT_EQ(f.IncrementalDisplay->Checked(), stored->IncrementalDisplay);
+}
+
+constexpr TJpegDecodeSettings kOwn{};
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoredOptionsTest,
+    testing::Values(
+        StoredCase{"NoFile", nullptr, kOwn, false},
+        StoredCase{"EveryOptionStored",
+                   "Scale_ItemIndex=2\nPixelFormat_ItemIndex=1\nColorSpace_ItemIndex=1\nPerformance_ItemIndex=1\n"
+                   "ProgressiveDisplay_Checked=True\nIncrementalDisplay_Checked=True\n",
+                   {TJPEGScale::jsQuarter, TJPEGPixelFormat::jf8Bit, true, TJPEGPerformance::jpBestSpeed, true},
+                   true},
+        // A line outside the list leaves the box without a selection: the picture keeps its own.
+        StoredCase{"LinesOutsideTheLists", "Scale_ItemIndex=7\nPixelFormat_ItemIndex=-3\nColorSpace_ItemIndex=2\n",
+                   kOwn, false},
+        // Not a number: line 0.  Blanks and case around a Boolean: still read.
+        StoredCase{"NotANumberAndLooseBooleans",
+                   "Scale_ItemIndex=abc\nPerformance_ItemIndex= 1 \nProgressiveDisplay_Checked= tRuE \n"
+                   "IncrementalDisplay_Checked=yes\n",
+                   {TJPEGScale::jsFullSize, TJPEGPixelFormat::jf24Bit, false, TJPEGPerformance::jpBestSpeed, true},
+                   false},
+        StoredCase{"HexadecimalLine", "Scale_ItemIndex=$3\n",
+                   {TJPEGScale::jsEighth, TJPEGPixelFormat::jf24Bit, false, TJPEGPerformance::jpBestQuality, false},
+                   false},
+        // Written by a later version of the window: nothing is restored.
+        StoredCase{"LaterVersion", "FormVersion=-1\nScale_ItemIndex=2\nIncrementalDisplay_Checked=True\n", kOwn,
+                   false}),
+    [](const testing::TestParamInfo<StoredCase>& i) { return i.param.name; });
+
+class StartupDecodeTest : public StoredOptionsTest {};
+
+TEST_P(StartupDecodeTest, TheFirstPaintShowsThePictureDecodedWhileTheWindowWasBuilt) {
+  const StoredCase& c = GetParam();
+  const std::string path = PathOf(kLarge);
+  TDecodeAhead ahead;
+  DecodeStartupPictureAhead(ahead, path);
+  std::unique_ptr<TitleRecorder> titles;
+  Start({path}, [&](TForm1& f) { titles = std::make_unique<TitleRecorder>(f); });
+  Paint();
+  TJPEGImage* shown = ShownJpeg();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->DecodedBitmap(), nullptr);
+
+  // Watched decoding (incremental display) is left to the GUI thread.
+  EXPECT_EQ(ahead.HandedOver(), !c.wantIncremental);
+  TJPEGImage plain;
+  TFileStream stream(path);
+  plain.LoadStream(stream);
+  TJpegDecodeSettings::Of(*shown).ApplyTo(plain);
+  TBitmap& want = *plain.Bitmap();
+  TBitmap& got = *shown->DecodedBitmap();
+  EXPECT_EQ(got.Width(), want.Width());
+  EXPECT_EQ(got.Height(), want.Height());
+  EXPECT_EQ(got.PixelFormat(), want.PixelFormat());
+  ASSERT_NE(got.Store(), nullptr);
+  const int rowBytes = want.Width() * (want.PixelFormat() == TPixelFormat::Bits24 ? 3 : 1);
+  bool same = true;
+  for (int y = 0; y < want.Height() && same; ++y) same = std::equal(want.ScanRow(y), want.ScanRow(y) + rowBytes, got.ScanRow(y));
+  EXPECT_TRUE(same) << "pixels differ";
+  if (ahead.HandedOver()) {
+    EXPECT_EQ(titles->Titles, (std::vector<std::string>{"Mirelune", "Mirelune"})) << "no percentage";
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupDecodeTest,
+    testing::Values(
+        StoredCase{"Defaults", nullptr, kOwn, false},
+        StoredCase{"HalfSize8Bits", "Scale_ItemIndex=1\nPixelFormat_ItemIndex=1\n",
+                   {TJPEGScale::jsHalf, TJPEGPixelFormat::jf8Bit, false, TJPEGPerformance::jpBestQuality, false},
+                   false},
+        StoredCase{"IncrementalDisplayWatched", "IncrementalDisplay_Checked=True\n", kOwn, true}),
+    [](const testing::TestParamInfo<StoredCase>& i) { return i.param.name; });
 
 }  // namespace
