@@ -60,14 +60,21 @@ class CentredMessageBox : public QMessageBox {
         Centre();
         PostToLoop(this, [this] { Centre(); });
         break;
-      case QEvent::Move:
       case QEvent::Resize:
+        // A box framed and centred before its layout gave it its final size is centred again.
+        if (!touched_) centring_ = true;
+        if (centring_) PostToLoop(this, [this] { Centre(); });
+        break;
+      case QEvent::Move:
       case QEvent::ActivationChange:
         if (centring_) PostToLoop(this, [this] { Centre(); });
         break;
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:
-      case QEvent::KeyPress: centring_ = false; break;
+      case QEvent::KeyPress:
+        centring_ = false;
+        touched_ = true;
+        break;
       default: break;
     }
     return result;
@@ -86,6 +93,7 @@ class CentredMessageBox : public QMessageBox {
     }
   }
   bool centring_ = false;
+  bool touched_ = false;  // the user clicked or typed in the box
 };
 
 }  // namespace
