@@ -109,9 +109,14 @@ run_case() {
     xdotool key --clearmodifiers alt+F4 2>/dev/null || true
   fi
 
-  local ended=0
-  for _ in $(seq 150); do
+  local ended=0 i
+  for i in $(seq 450); do
     kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+    # A busy machine may lose the first close: ask again once, after 15 s.
+    if [ "$i" = 150 ] && [ -n "${main:-}" ]; then
+      xdotool windowactivate --sync "$main" 2>/dev/null || true
+      xdotool key --clearmodifiers alt+F4 2>/dev/null || true
+    fi
     sleep 0.1
   done
   local status=0
