@@ -39,7 +39,7 @@ std::string EntryValue(const std::string& key) {
   return {};
 }
 
-// The Exec line split into words, each code replaced as the thumbnail specification says.
+// The Exec line split into words, each code replaced as the freedesktop thumbnailer convention has it.
 std::vector<std::string> ExpandExec(int size, const fs::path& input, const fs::path& output) {
   std::vector<std::string> words;
   std::istringstream in(EntryValue("Exec"));
