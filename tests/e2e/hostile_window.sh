@@ -109,9 +109,27 @@ run_case() {
     xdotool key --clearmodifiers alt+F4 2>/dev/null || true
   fi
 
-  local ended=0 i
+  # A box may still come after the close: the window can look settled while the program is
+  # busy (the start-up picture is decoded on a worker that the first paint waits for), and the
+  # close then waits behind the box.  A user answers it; so does this loop.
+  local ended=0 i late_box=0
   for i in $(seq 450); do
     kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      if is_dialog "$w"; then
+        xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
+        boxes=$((boxes + 1))
+        late_box=1
+      fi
+    done
+    if [ $late_box = 1 ] && [ -n "${main:-}" ]; then
+      # The close that came while the box was up was refused by its modality: ask again.
+      echo "  a box came after the close"
+      sleep 0.5
+      xdotool windowactivate --sync "$main" 2>/dev/null || true
+      xdotool key --clearmodifiers alt+F4 2>/dev/null || true
+      late_box=0
+    fi
     # A busy machine may lose the first close: ask again once, after 15 s.
     if [ "$i" = 150 ] && [ -n "${main:-}" ]; then
       xdotool windowactivate --sync "$main" 2>/dev/null || true
