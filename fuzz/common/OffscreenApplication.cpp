@@ -33,7 +33,12 @@ const std::string& StartOffscreenApplication(const char* programName) {
   static const std::string scratch = [programName] {
     std::string dir = MakeScratch(programName);
     const std::string screens = dir + "/screens.json";
-    std::ofstream(screens) << R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+    // No frame: with one, the offscreen platform moves a window whose left or top lies within the
+    // frame's width of the screen's edge by that width, so a window placed there drifts a little
+    // at every start and the saved placement is never the one read.  A window manager keeps a
+    // placement it was given; so does the offscreen platform without a frame.
+    std::ofstream(screens) << R"({"windowFrameMargins": false,)"
+                              R"( "screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
