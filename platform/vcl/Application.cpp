@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <cstdio>
+#include <vector>
 
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/vcl/Accessible.h"
@@ -102,7 +103,22 @@ TApplication* Application = &theApplication;
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() { Shutdown(); }
+TApplication::~TApplication() {
+  if (inLoop_) {
+    // The process is ending from inside the message loop: the toolkit called exit() (its X
+    // connection broke, for one).  Its own statics are gone by now, so freeing the windows
+    // would crash; the system frees everything in a moment.  They stay reachable, so that a
+    // leak checker does not count them.
+    static std::vector<TComponent*> abandoned;
+    abandoned = AbandonComponents();
+    static QObject* filter = keyFilter_.release();
+    static QApplication* toolkit = qt_.release();
+    (void)filter;
+    (void)toolkit;
+    return;
+  }
+  Shutdown();
+}
 
 void TApplication::Initialize(int& argc, char** argv) {
   args_.clear();
@@ -158,7 +174,11 @@ void TApplication::Run() {
     if (mainForm_) mainForm_->Close();
   });
   if (mainForm_) SafeCall([this] { mainForm_->Show(); });
-  if (!terminated_ && QCoreApplication::instance()) QApplication::exec();
+  if (!terminated_ && QCoreApplication::instance()) {
+    inLoop_ = true;
+    QApplication::exec();
+    inLoop_ = false;
+  }
 }
 
 void TApplication::Terminate() {

@@ -85,6 +85,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool initialized_ = false;
   bool terminated_ = false;
+  bool inLoop_ = false;  // inside the toolkit's message loop
   std::vector<std::string> args_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Object.h"
@@ -40,6 +41,9 @@ class TComponent : public TPersistent {
 
  protected:
   void MarkDestroying() { destroying_ = true; }
+  // Lets go of the owned components without freeing them, and hands them back: only for a
+  // process that is ending under the toolkit's feet, where freeing them would crash.
+  std::vector<TComponent*> AbandonComponents() { return std::exchange(components_, {}); }
 
  private:
   void InsertComponent(TComponent* c) { components_.push_back(c); }
