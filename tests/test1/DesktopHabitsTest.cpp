@@ -71,6 +71,9 @@ class DesktopHabitsTest : public testing::Test {
 
   void SetUp() override {
     if (!haveData_) FAIL() << "sample pictures missing under " << MIRELUNE_TESTDATA;
+    // Each test starts as a first run: what an earlier test's window saved stays out.
+    fs::remove_all(root_ / "config");
+    fs::create_directories(root_ / "config");
     Application->MessageHook = [this](TMessageKind, const std::string&, const std::string& text) {
       messages_.push_back(text);
     };

@@ -69,6 +69,9 @@ class ViewerTest : public testing::Test {
 
   void SetUp() override {
     if (!haveData_) FAIL() << "sample pictures missing under " << MIRELUNE_TESTDATA;
+    // Each test starts as a first run: what an earlier test's window saved stays out.
+    fs::remove_all(root_ / "config");
+    fs::create_directories(root_ / "config");
     messages_.clear();
     Application->MessageHook = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
       messages_.push_back({kind, caption, text});
