@@ -25,6 +25,8 @@ packages=(
   # "Symbol" is served by a symbol-encoded font (URW), and symbols that a stand-in font lacks
   # are drawn with DejaVu Sans
   fonts-urw-base35 fonts-dejavu-core
+  # the peer viewer the launch benchmark compares with
+  feh
   # reference decoders and renderers used by the tests
   libjpeg-turbo-progs libwmf-bin emf2svg librsvg2-bin
   # the Debian package and its checks
