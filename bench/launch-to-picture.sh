@@ -11,6 +11,8 @@
 # its first start; feh with --scale-down in a window of that size).
 #
 # Usage: bench/launch-to-picture.sh [RUNS]     (needs feh: bash scripts/install-deps.sh)
+# With MIRELUNE_BEFORE=PATH (a viewer binary built from an earlier commit), that viewer runs
+# in the same interleaving, in a column of its own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-7}"
@@ -53,7 +55,10 @@ median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR % 
 fresh_settings() { rm -f "$config/Mirelune.ini"; }
 
 uptime
-printf "%-26s %10s %16s %16s\n" "file" "djpeg" "Mirelune" "feh"
+before="${MIRELUNE_BEFORE:-}"
+printf "%-22s %10s %20s %20s" "file" "djpeg" "Mirelune" "feh"
+[ -n "$before" ] && printf " %20s" "Mirelune before"
+echo
 for name in tiny-64x36 photo-12mp-portrait photo-20mp-baseline photo-24mp-baseline; do
   picture="$scratch/$name.jpg"
   # What the screen shows without the picture: an empty screen for feh, the viewer's window
@@ -64,17 +69,26 @@ for name in tiny-64x36 photo-12mp-portrait photo-20mp-baseline photo-24mp-baseli
   fresh_settings
   read -r mx my mr mg mb < <("$tool" learn 3 "$scratch/viewer-empty.ppm" -- "$viewer" "$picture")
   read -r fx fy fr fg fb < <("$tool" learn 3 "$scratch/empty.ppm" -- feh --scale-down -g 994x764 "$picture")
-  d=() m=() f=()
+  d=() m=() f=() b=()
   for _ in $(seq "$runs"); do
     d+=("$("$tool" exit -- djpeg -dct float -outfile /dev/null "$picture")")
     fresh_settings
     m+=("$("$tool" at "$mx" "$my" "$mr" "$mg" "$mb" 20 -- "$viewer" "$picture")")
     f+=("$("$tool" at "$fx" "$fy" "$fr" "$fg" "$fb" 20 -- feh --scale-down -g 994x764 "$picture")")
+    if [ -n "$before" ]; then
+      fresh_settings
+      b+=("$("$tool" at "$mx" "$my" "$mr" "$mg" "$mb" 20 -- "$before" "$picture")")
+    fi
   done
   dm="$(printf "%s\n" "${d[@]}" | median)"
   mm="$(printf "%s\n" "${m[@]}" | median)"
   fm="$(printf "%s\n" "${f[@]}" | median)"
   ratio() { awk -v a="$1" -v b="$dm" 'BEGIN {printf "(%.2fx)", a / b}'; }
-  printf "%-26s %8.1f ms %8.1f ms %-7s %8.1f ms %-7s\n" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
+  printf "%-22s %7.1f ms %8.1f ms %-9s %8.1f ms %-9s" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
+  if [ -n "$before" ]; then
+    bm="$(printf "%s\n" "${b[@]}" | median)"
+    printf " %8.1f ms %-9s" "$bm" "$(ratio "$bm")"
+  fi
+  echo
 done
 uptime

@@ -9,7 +9,9 @@
 #     incrémentale" (Space), the about button (Space; Escape closes the box) and "Quitter"
 #     (Space) work;
 #   - the options and the window's size, changed through the compositor, come back at the
-#     next start, and the second run saves what the first did.  The position is not
+#     next start, and the second run saves what the first did;
+#   - F11 shows the picture alone on black over the whole output, and Escape gives the window
+#     back at its size.  The position is not
 #     restored: a Wayland client cannot place its own window.
 #
 # Usage: wayland_session.sh MIRELUNE MIRELUNE-RENDER JPEG [SCALE] [OUTDIR]
@@ -125,6 +127,26 @@ start_viewer
 wayland_shot "$out/wayland-$scale-second-start.png"
 [ "$ww $wh" = "$before" ] && echo "ok: size $before restored" || fail "size $ww $wh, was $before"
 echo "position: $placed before quitting, $wx,$wy at the next start (the compositor's choice)"
+
+# Full screen (F11): the picture alone on black over the whole output; Escape gives the window
+# back as it was.
+wayland_keys -k F11
+sleep 1
+wayland_shot "$out/wayland-$scale-full-screen.png"
+read -r sw sh <<< "$(identify -format '%w %h' "$out/wayland-$scale-full-screen.png")"
+full="$(wayland_run swaymsg -t get_tree -r | jq -r '[.. | objects | select(.app_id? == "mirelune" and .visible? == true)] | .[0].fullscreen_mode')"
+[ "$full" = 1 ] && echo "ok: F11 gives a full-screen window" || fail "F11: fullscreen_mode $full"
+corners="$(convert "$out/wayland-$scale-full-screen.png" -format '%[pixel:p{1,1}] %[pixel:p{'$((sw - 2))','$((sh - 2))'}]' info:)"
+case "$corners" in
+  "black black" | "srgb(0,0,0) srgb(0,0,0)") echo "ok: the full screen is black round the picture" ;;
+  *) fail "full-screen corners: $corners" ;;
+esac
+centre="$(convert "$out/wayland-$scale-full-screen.png" -format "%[pixel:p{$((sw / 2)),$((sh / 2))}]" info:)"
+case "$centre" in black | "srgb(0,0,0)") fail "no picture at the centre of the full screen" ;; *) echo "ok: the picture is at the centre" ;; esac
+wayland_keys -k Escape
+sleep 1
+read -r fx fy fw fh <<< "$(wayland_window mirelune)"
+[ "$fw $fh" = "$ww $wh" ] && echo "ok: Escape gives the window back at $fw x $fh" || fail "after full screen: $fw $fh, was $ww $wh"
 wayland_run swaymsg "[app_id=mirelune] kill" >"$work/kill.log" 2>&1  # the compositor's close request
 for _ in $(seq 600); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done  # up to 60 s: the sanitizer build on a busy machine is slow to save and end
 if kill -0 "$viewer_pid" 2>/dev/null; then
