@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "jpeg/JpegDecoder.h"
+#include "picture/Bitmap.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Trace.h"
 
@@ -12,10 +13,29 @@ namespace {
 
 TDecodeAhead* current = nullptr;  // only the GUI thread reads or sets it
 
-int64_t FileSizeOf(const std::string& fileName) {
+// What tells a rewritten file from the one read: its size and modification time.
+struct FileStamp {
+  int64_t Size = -1;
+  int64_t ModifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& fileName) {
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return FileStamp{static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The bytes of the store a decoding at the image's settings makes (rows padded to 4 bytes).
+uint64_t StoreBytes(TJPEGImage& image) {
+  const uint64_t perPixel = image.PixelFormat() == TJPEGPixelFormat::jf8Bit || image.GreyOutput() ? 1 : 3;
+  const uint64_t stride = (static_cast<uint64_t>(std::max(image.Width(), 0)) * perPixel + 3) & ~uint64_t{3};
+  return stride * static_cast<uint64_t>(std::max(image.Height(), 0));
+}
+
+bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 }  // namespace
@@ -34,16 +54,25 @@ void TJpegDecodeSettings::ApplyTo(TJPEGImage& image) const {
 }
 
 struct TDecodeAhead::Job {
-  // Set before the worker starts, read only afterwards.
+  // Set before the worker sees the job, read only afterwards.
   std::string FileName;
   TJpegDecodeSettings Settings;
-  int64_t ExpectedSize = -1;
+  FileStamp Stamp;
+  std::atomic<bool> Stop{false};  // the GUI thread no longer wants it
   // Under the lock.
+  bool Begun = false;      // the worker has taken it up
+  bool BytesRead = false;  // Image holds the file's bytes, which nobody changes any more
   bool Finished = false;
-  bool Abandoned = false;  // the GUI thread will not take it: the worker frees what it made
-  std::unique_ptr<TJPEGImage> Image;  // the worker's image, its bytes and its decoded store
+  bool Decoded = false;
   bool PaletteBuilt = false;
+  bool Abandoned = false;  // the GUI thread will not take it: the worker frees what it made
+  WorkerImage Image{nullptr, Release{nullptr}};
 };
+
+void TDecodeAhead::Release::operator()(TJPEGImage* image) const {
+  delete image;
+  if (image && held) --*held;
+}
 
 TDecodeAhead::TDecodeAhead() {
   if (current == nullptr) current = this;
@@ -51,96 +80,206 @@ TDecodeAhead::TDecodeAhead() {
 
 TDecodeAhead::~TDecodeAhead() {
   if (current == this) current = nullptr;
-  if (worker_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_->Abandoned = true;
-    }
-    worker_.join();
+  Drop();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
   }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
 TDecodeAhead* TDecodeAhead::Current() { return current; }
 
-void TDecodeAhead::Start(const std::string& FileName, const TJpegDecodeSettings& Settings) {
-  if (job_) return;
-  job_ = std::make_unique<Job>();
-  job_->FileName = FileName;
-  job_->Settings = Settings;
-  job_->ExpectedSize = FileSizeOf(FileName);
-  if (job_->ExpectedSize <= 0) {
-    job_->Finished = true;  // nothing to read: no worker
-    return;
-  }
-  worker_ = std::thread([this] { Run(); });
+bool TDecodeAhead::Holds(const std::string& FileName, const TJpegDecodeSettings& Settings) const {
+  return job_ && job_->FileName == FileName && job_->Settings == Settings && StampOf(FileName) == job_->Stamp;
 }
 
-void TDecodeAhead::Run() {
-  Job& job = *job_;
-  std::unique_ptr<TJPEGImage> image;
-  bool decoded = false;
-  bool paletteBuilt = false;
-  try {
-    // An image of the worker's own: nothing is bound to its notifications.
-    image = std::make_unique<TJPEGImage>();
+void TDecodeAhead::Start(const std::string& FileName, const TJpegDecodeSettings& Settings) {
+  if (Holds(FileName, Settings)) return;
+  Drop();
+  const FileStamp stamp = StampOf(FileName);
+  if (stamp.Size <= 0) return;  // nothing to read
+  auto job = std::make_shared<Job>();
+  job->FileName = FileName;
+  job->Settings = Settings;
+  job->Stamp = stamp;
+  job_ = job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_ = std::move(job);  // one that the worker had not begun is simply forgotten
+  }
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+  wake_.notify_all();
+}
+
+void TDecodeAhead::Drop() {
+  if (!job_) return;
+  Abandon(*job_);
+  job_.reset();
+}
+
+void TDecodeAhead::Abandon(Job& job) {
+  job.Stop = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.Abandoned = true;
+    // A finished job's picture goes to the worker to be freed; one still at work is freed by
+    // the worker when it stops.
+    if (job.Finished && job.Image) trash_.push_back(std::move(job.Image));
+  }
+  wake_.notify_all();
+}
+
+bool TDecodeAhead::Begun(Job& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Not begun while the worker is still busy with the file before: decoding here costs no
+  // more than waiting for that to stop and this one to be read and decoded.  An idle worker
+  // is about to take it up.
+  if (!job.Begun && busy_ && next_.get() == &job) {
+    next_.reset();
+    return false;
+  }
+  return true;
+}
+
+void TDecodeAhead::Discard(WorkerImage image) {
+  if (!image) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trash_.push_back(std::move(image));
+  }
+  wake_.notify_all();
+}
+
+void TDecodeAhead::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  progress_.wait(lock, [&] { return !busy_ && !next_ && trash_.empty(); });
+}
+
+void TDecodeAhead::Work() {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    std::vector<WorkerImage> trash;
     {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return quit_ || next_ || !trash_.empty(); });
+      if (quit_ && !next_ && trash_.empty()) return;
+      trash.swap(trash_);
+      job = std::move(next_);
+      if (job) job->Begun = true;
+      busy_ = true;
+    }
+    trash.clear();  // freed here, off the GUI thread
+    if (job) Run(*job);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_ = false;
+    }
+    progress_.notify_all();
+  }
+}
+
+void TDecodeAhead::Run(Job& job) {
+  WorkerImage image{nullptr, Release{&held_}};
+  bool wanted = false;  // a decoding ahead that may be shown
+  if (!job.Stop) {
+    try {
+      // An image of the worker's own: nothing is bound to its notifications.
+      image.reset(new TJPEGImage);
+      ++held_;
       TFileStream stream(job.FileName);
       image->LoadStream(stream);
+      job.Settings.ApplyTo(*image);
+      const bool watched = job.Settings.ProgressiveDisplay && image->MultiScan();
+      wanted = !watched && StoreBytes(*image) <= kMaxStoreBytes;
+    } catch (...) {
+      // A file that fails here fails again on the GUI thread, where its error is shown in order.
+      image.reset();
     }
-    job.Settings.ApplyTo(*image);
-    if (!(job.Settings.ProgressiveDisplay && image->MultiScan())) {
-      image->SetPaletteDirty(false);
-      JpegDecoder::DecodeHere(*image);
-      TraceMark("worker-decoded");
-      decoded = true;
-      paletteBuilt = image->PaletteDirty();
+  }
+  TJPEGImage* working = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (image && !job.Abandoned) {
+      job.Image = std::move(image);
+      job.BytesRead = true;
+      working = job.Image.get();
+    } else {
+      job.Finished = true;
+    }
+  }
+  progress_.notify_all();
+  image.reset();  // bytes nobody takes
+  if (!working) return;
+
+  // From here the picture belongs to the job; the GUI thread only reads its bytes.
+  bool decoded = false, paletteBuilt = false;
+  try {
+    if (wanted && !job.Stop) {
+      working->SetPaletteDirty(false);
+      JpegDecoder::DecodeHere(*working, &job.Stop);
+      decoded = !job.Stop;
+      paletteBuilt = working->PaletteDirty();
+      if (decoded) TraceMark("worker-decoded");
     }
   } catch (...) {
-    // A file that fails here fails again on the GUI thread, where its error is shown in order.
     decoded = false;
   }
-  std::unique_ptr<TJPEGImage> unused;
+  // A store that will not be shown is not kept while the bytes wait to be compared.
+  if (!decoded) working->bitmap_.reset();
+  WorkerImage unused{nullptr, Release{&held_}};
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job.Finished = true;
-    if (decoded && !job.Abandoned) {
-      job.Image = std::move(image);
-      job.PaletteBuilt = paletteBuilt;
-    } else {
-      unused = std::move(image);
-    }
+    job.Decoded = decoded;
+    job.PaletteBuilt = paletteBuilt;
+    if (job.Abandoned) unused = std::move(job.Image);
   }
-  finished_.notify_all();
+  progress_.notify_all();
   // `unused` (bytes and store nobody takes) is freed here, on the worker, outside the lock.
 }
 
 std::optional<TDecodedAhead> TDecodeAhead::Take(const TJPEGImage& image) {
-  if (!job_ || spent_) return std::nullopt;
-  spent_ = true;
-  Job& job = *job_;
+  if (!job_) return std::nullopt;
+  const std::shared_ptr<Job> job = std::move(job_);  // one decoding only, whatever happens
   const TMemoryStream* bytes = image.Data()->Bytes.get();
-  const bool candidate = bytes != nullptr && !image.HeldPalette() && TJpegDecodeSettings::Of(image) == job.Settings &&
-                         static_cast<int64_t>(bytes->Bytes().size()) == job.ExpectedSize;
-  std::unique_ptr<TJPEGImage> done;
+  const bool candidate = bytes != nullptr && !image.HeldPalette() && TJpegDecodeSettings::Of(image) == job->Settings &&
+                         static_cast<int64_t>(bytes->Bytes().size()) == job->Stamp.Size;
+  if (!candidate || !Begun(*job)) {
+    Abandon(*job);
+    return std::nullopt;
+  }
+  // The file may have changed between the worker's read and the GUI thread's, and two files
+  // may have one size: only a store decoded from the very bytes the image holds is shown.
+  // The bytes are compared as soon as the worker has them, before any wait for its decoding.
+  const std::vector<uint8_t>* theirs = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    progress_.wait(lock, [&] { return job->BytesRead || job->Finished; });
+    if (job->Image) theirs = &job->Image->Data()->Bytes->Bytes();
+  }
+  if (!theirs || !SameBytes(*theirs, bytes->Bytes())) {
+    Abandon(*job);
+    return std::nullopt;
+  }
+  // The worker is at work on this very file: waiting costs less than decoding again.
+  WorkerImage done{nullptr, Release{nullptr}};
   bool paletteBuilt = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!candidate) {
-      job.Abandoned = true;
-      done = std::move(job.Image);  // freed below, outside the lock
-    } else {
-      // The worker is at work on this very file: waiting costs less than decoding again.
-      finished_.wait(lock, [&] { return job.Finished; });
-      done = std::move(job.Image);
-      paletteBuilt = job.PaletteBuilt;
+    progress_.wait(lock, [&] { return job->Finished; });
+    if (job->Decoded) {
+      done = std::move(job->Image);
+      paletteBuilt = job->PaletteBuilt;
     }
   }
-  if (!candidate || !done) return std::nullopt;
-  // The file may have changed between the worker's read and the GUI thread's: only a store
-  // decoded from the very bytes the image holds is shown.
-  const auto& theirs = done->Data()->Bytes->Bytes();
-  const auto& ours = bytes->Bytes();
-  if (theirs.size() != ours.size() || !std::equal(theirs.begin(), theirs.end(), ours.begin())) return std::nullopt;
-  handedOver_ = true;
-  return TDecodedAhead{std::move(done->bitmap_), paletteBuilt};
+  if (!done) {
+    Abandon(*job);
+    return std::nullopt;
+  }
+  ++handOvers_;
+  TDecodedAhead handed{std::move(done->bitmap_), paletteBuilt};
+  Discard(std::move(done));  // the worker's copy of the bytes
+  return handed;
 }

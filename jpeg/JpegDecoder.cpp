@@ -366,13 +366,14 @@ TBitmap* JpegDecoder::Adopt(TJPEGImage& image, TDecodedAhead done) {
   return image.bitmap_.get();
 }
 
-TBitmap* JpegDecoder::DecodeHere(TJPEGImage& image) {
+TBitmap* JpegDecoder::DecodeHere(TJPEGImage& image, const std::atomic<bool>* stop) {
   if (image.bitmap_) return image.bitmap_.get();
   image.bitmap_ = std::make_unique<TBitmap>();
   TBitmap& bitmap = *image.bitmap_;
   DecodingScope scope(image.decoding_);
   bool buildOwnPalette = true;
   JpegDecoder decoder(image);
+  decoder.ctx_.Progress.Stop = stop;
   try {
     bitmap.SetPixelFormat(decoder.EightBitOutput() ? TPixelFormat::Bits8 : TPixelFormat::Bits24);
     image.ReportProgress(&image, TProgressStage::Starting, 0, false, TRect{}, std::string());

@@ -3,6 +3,7 @@
 // set up from the settings, the output size at a reduced scale, the row loop straight into
 // the bitmap's pixel store, the pass-by-pass display of multi-scan files, and the reports.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -53,8 +54,9 @@ class JpegDecoder {
   // The image's bitmap, decoding it when there is none: takes the store decoded ahead from
   // these bytes at these settings when there is one.
   static TBitmap* Decode(TJPEGImage& image);
-  // The image's bitmap, decoding it here when there is none.
-  static TBitmap* DecodeHere(TJPEGImage& image);
+  // The image's bitmap, decoding it here when there is none.  A decoding ahead passes the
+  // flag that stops it (the bitmap then stays as far as it was filled).
+  static TBitmap* DecodeHere(TJPEGImage& image, const std::atomic<bool>* stop = nullptr);
 
   jpeg_decompress_struct& Decompressor() { return ctx_.Decompressor; }
   DecoderContext& Context() { return ctx_; }

@@ -5,6 +5,7 @@
 #include "jpeg/JPEGImage.h"
 #include "jpeg/JpegErrors.h"
 #include "jpeg/ScanLimit.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TickCount.h"
 
 ProgressStepResult ProgressStep(j_common_ptr Common, ProgressRecord& Record, uint32_t Now) {
@@ -51,6 +52,7 @@ void ProgressHook(j_common_ptr Common) {
   if (!record.Instance) return;
   bool failed = false;
   try {
+    if (record.Stop && record.Stop->load(std::memory_order_relaxed)) throw EAbort();
     // The library calls the monitor before each step of the input it absorbs: a file of too
     // many scans is stopped at the first step of the scan past the limit.
     if (Common->is_decompressor) CheckScanCount(*reinterpret_cast<const jpeg_decompress_struct*>(Common));

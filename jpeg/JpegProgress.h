@@ -2,6 +2,7 @@
 // The progress monitor of a decoding: turns the library's pass counters into running
 // reports, at most one every 500 ms and only when the whole percentage changed.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -17,6 +18,9 @@ struct ProgressRecord {
   int32_t LastPercent;
   uint32_t LastTick;
   uint32_t LastScanline;
+  // A decoding ahead that is no longer wanted: set by another thread, it stops the decoding
+  // at the monitor's next call as a receiver's EAbort does.  None for the GUI thread's own.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // What the monitor decided at one call.

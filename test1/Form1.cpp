@@ -1,6 +1,7 @@
 #include "test1/Form1.h"
 
 #include "platform/vcl/Application.h"
+#include "test1/StepAhead.h"
 #include "test1/StoredOptions.h"
 
 TForm1* Form1 = nullptr;
@@ -72,6 +73,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 
   BindEvents();
   BindDesktopHabits();
+  stepAhead_ = std::make_unique<TStepAhead>(*this);
 
   // The design is loaded: the settings component takes over the show, close-query and
   // destroy events, before OnCreate runs.
@@ -87,6 +89,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 
   DoCreate();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::CreateTopBar() {
   Panel3 = Make<TPanel>(this, this, "Panel3", 0, 0, 1142, 33, TAlign::alTop);

@@ -2,6 +2,7 @@
 // The main window: the top bar (drive list, the JPEG option controls, five buttons), the
 // left column (folder list above file list) and the picture view filling the rest.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "settings/FormStorage.h"
 
 class TFullScreenForm;
+class TStepAhead;
 
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* AOwner);
+  ~TForm1() override;
 
   std::string ClassName() const override { return "TForm1"; }
 
@@ -86,6 +89,9 @@ class TForm1 : public TForm {
   void NameControls();
   // Whether the file list would show this file (its name matches the mask).
   bool Listable(const std::string& path) const;
+
+  // Decodes the next file ahead while a picture is on show.
+  std::unique_ptr<TStepAhead> stepAhead_;
 };
 
 // The main window, set when it is created.

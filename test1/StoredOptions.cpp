@@ -55,12 +55,16 @@ TJpegDecodeSettings JpegSettingsOf(const TStoredOptions& options) {
   return s;
 }
 
+bool LoadsAsJpeg(const std::string& FileName) {
+  const TGraphicClass* kind = FormatRegistry().FindByExt(GraphicExtension(FileName));
+  return kind != nullptr && kind->InheritsFrom(TJPEGImage::StaticClass());
+}
+
 void DecodeStartupPictureAhead(TDecodeAhead& ahead, const std::string& argument) {
   // LoadStartupPicture loads nothing for a blank argument; the container picks the kind by
   // the extension of the name as given.
   if (rtl::Trim(argument).empty()) return;
-  const TGraphicClass* kind = FormatRegistry().FindByExt(GraphicExtension(argument));
-  if (kind == nullptr || !kind->InheritsFrom(TJPEGImage::StaticClass())) return;
+  if (!LoadsAsJpeg(argument)) return;
   const std::optional<TStoredOptions> options = ReadStoredOptions();
   if (!options || options->IncrementalDisplay) return;
   ahead.Start(argument, JpegSettingsOf(*options));

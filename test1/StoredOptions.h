@@ -30,6 +30,9 @@ std::optional<TStoredOptions> ReadStoredOptions();
 // box's list, which leaves the box without a selection, leaves the picture its own setting.
 TJpegDecodeSettings JpegSettingsOf(const TStoredOptions& options);
 
+// Whether the picture container reads the file as a JPEG image (by its extension).
+bool LoadsAsJpeg(const std::string& FileName);
+
 // At the first line of the program: starts decoding the command-line picture on the worker,
 // when it names a JPEG picture that the stored options do not have the user watch decode
 // (incremental display off).

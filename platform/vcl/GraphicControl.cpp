@@ -157,6 +157,7 @@ void TGraphicControl::RunPaintCycle() {
     Paint();
   });
   Present();
+  if (OnPainted) SafeCall([this] { OnPainted(this); });
 }
 
 void TGraphicControl::Present() {

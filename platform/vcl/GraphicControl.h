@@ -57,6 +57,9 @@ class TGraphicControl : public TControl {
   bool Opaque() const { return opaque_; }
   void SetOpaque(bool value) { opaque_ = value; }
 
+  // Raised after each paint cycle, once its picture is on the screen.
+  TNotifyEvent OnPainted;
+
   // How many cycles and presents have run (for tests of the paint rules).
   int PaintCycles() const { return paintCycles_; }
   int Presents() const { return presents_; }

@@ -6,15 +6,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "JpegTestSupport.h"
+#include "tests/HeldWorkerClock.h"
 #include "jpeg/DecodeAhead.h"
 #include "jpeg/JpegErrors.h"
 #include "picture/Bitmap.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TickCount.h"
 
 namespace fs = std::filesystem;
 
@@ -250,5 +258,128 @@ TEST_F(DecodeAheadTest, AFileThatCannotBeReadStartsNoWorkAndTakesNothing) {
   auto image = LoadImage(Fixture("colour-640x480.jpg"));
   EXPECT_FALSE(ahead.Take(*image).has_value());
 }
+
+}  // namespace
+
+// ---- one file at a time: another file drops the one at hand, and nothing is waited for ----
+
+namespace {
+
+struct InterruptCase {
+  const char* name;
+  bool startAnother;  // the GUI thread asks for another file ahead (else: decodes another itself)
+};
+
+class DecodeAheadInterrupted : public DecodeAheadTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(DecodeAheadInterrupted, TheWorkAtHandIsStoppedAtItsNextStepAndFreedWithoutWaitingForIt) {
+  const std::string large = Fixture("colour-1000x750.jpg"), other = Fixture("colour-640x480.jpg");
+  REQUIRE_FILE(large);
+  REQUIRE_FILE(other);
+  const Decoded want = PlainDecoding(ReadFileBytes(other), kDefaults);
+  HeldWorkerClock clock;
+  TDecodeAhead ahead;
+  ahead.Start(large, kDefaults);
+  ASSERT_TRUE(clock.WaitUntilHeld());
+
+  auto image = LoadImage(other);
+  if (GetParam().startAnother) ahead.Start(other, kDefaults);
+  // Drawn while the worker is still held: the decoding of the large file was not waited for.
+  const Decoded got = DecodeRecorded(*image);
+  EXPECT_TRUE(clock.StillHeld());
+  ExpectSamePicture(got, want);
+
+  clock.Release();
+  ahead.WaitIdle();
+  EXPECT_EQ(clock.LooksAfterRelease(), 0) << "the large file's decoding went on";
+  EXPECT_EQ(ahead.PicturesHeld(), 0);
+  EXPECT_FALSE(ahead.HandedOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeAheadInterrupted,
+                         testing::Values(InterruptCase{"AnotherFileDecodedHere", false},
+                                         InterruptCase{"AnotherFileAskedAhead", true}),
+                         [](const testing::TestParamInfo<InterruptCase>& i) { return i.param.name; });
+
+TEST_F(DecodeAheadTest, SteppingHandsOverEachFileInTurnAndHoldsOnlyTheOneAhead) {
+  const std::vector<std::string> files = {Fixture("colour-640x480.jpg"), Fixture("colour-1000x750.jpg"),
+                                          Fixture("colour-640x480-progressive.jpg"), Fixture("grey-64x48.jpg")};
+  TDecodeAhead ahead;
+  for (const std::string& path : files) {
+    REQUIRE_FILE(path);
+    ahead.Start(path, kDefaults);
+    ahead.Start(path, kDefaults);  // asked again at each paint: the work goes on
+    ahead.WaitIdle();
+    EXPECT_TRUE(ahead.Holds(path, kDefaults));
+    EXPECT_EQ(ahead.PicturesHeld(), 1) << path;
+    auto image = LoadImage(path);
+    const Decoded got = DecodeRecorded(*image);
+    ExpectSamePicture(got, PlainDecoding(ReadFileBytes(path), kDefaults));
+    ahead.WaitIdle();
+    EXPECT_EQ(ahead.PicturesHeld(), 0) << "the worker's copy of the bytes is freed once handed over";
+  }
+  EXPECT_EQ(ahead.HandOvers(), static_cast<int>(files.size()));
+
+  ahead.Start(files[0], kDefaults);
+  ahead.WaitIdle();
+  EXPECT_EQ(ahead.PicturesHeld(), 1);
+  ahead.Drop();
+  ahead.WaitIdle();
+  EXPECT_EQ(ahead.PicturesHeld(), 0);
+  EXPECT_FALSE(ahead.Holds(files[0], kDefaults));
+}
+
+// ---- the budget: no store over 256 MiB is decoded ahead ----
+
+// A file whose header says 9600 x 9600 (276 MB of pixels at 24 bits) over a small picture's
+// scan: its header reads, and at 1:8 it decodes (to what the scan gives).
+std::string HugeHeaderFile() {
+  std::vector<uint8_t> bytes = ReadFileBytes(Fixture("colour-640x480.jpg"));
+  for (size_t i = 0; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = bytes[i + 7] = 0x25;  // height and width 0x2580
+      bytes[i + 6] = bytes[i + 8] = 0x80;
+      break;
+    }
+  const fs::path path = fs::temp_directory_path() / ("mirelune-huge-header-" + std::to_string(::getpid()) + ".jpg");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+struct BudgetCase {
+  const char* name;
+  TJpegDecodeSettings settings;
+  bool decodedAhead;
+};
+
+class DecodeAheadBudget : public DecodeAheadTest, public testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(DecodeAheadBudget, AStoreOverTheBudgetIsLeftToTheDecodingOnShow) {
+  const BudgetCase& c = GetParam();
+  const std::string path = HugeHeaderFile();
+  {
+    TDecodeAhead ahead;
+    ahead.Start(path, c.settings);
+    ahead.WaitIdle();
+    auto image = LoadImage(path);
+    ASSERT_EQ(image->Width(), 9600);
+    c.settings.ApplyTo(*image);
+    std::optional<TDecodedAhead> done = ahead.Take(*image);
+    EXPECT_EQ(done.has_value(), c.decodedAhead);
+    if (done) {
+      EXPECT_EQ(done->Bitmap->Width(), 1200);
+    }
+    ahead.WaitIdle();
+    EXPECT_EQ(ahead.PicturesHeld(), 0);
+  }
+  fs::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeAheadBudget,
+                         testing::Values(BudgetCase{"FullSize24Bits", kDefaults, false},
+                                         BudgetCase{"EighthSize", Settings(TJPEGScale::jsEighth, k24, false, kQuality),
+                                                    true}),
+                         [](const testing::TestParamInfo<BudgetCase>& i) { return i.param.name; });
 
 }  // namespace
