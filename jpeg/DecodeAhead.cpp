@@ -11,7 +11,8 @@
 
 namespace {
 
-TDecodeAhead* current = nullptr;  // only the GUI thread reads or sets it
+// Set and cleared by the GUI thread; read by whichever thread frees a JPEG image.
+std::atomic<TDecodeAhead*> current{nullptr};
 
 // What tells a rewritten file from the one read: its size and modification time.
 struct FileStamp {
@@ -75,11 +76,13 @@ void TDecodeAhead::Release::operator()(TJPEGImage* image) const {
 }
 
 TDecodeAhead::TDecodeAhead() {
-  if (current == nullptr) current = this;
+  TDecodeAhead* none = nullptr;
+  current.compare_exchange_strong(none, this);
 }
 
 TDecodeAhead::~TDecodeAhead() {
-  if (current == this) current = nullptr;
+  TDecodeAhead* self = this;
+  current.compare_exchange_strong(self, nullptr);
   Drop();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -89,7 +92,24 @@ TDecodeAhead::~TDecodeAhead() {
   if (worker_.joinable()) worker_.join();
 }
 
-TDecodeAhead* TDecodeAhead::Current() { return current; }
+TDecodeAhead* TDecodeAhead::Current() { return current.load(); }
+
+void TDecodeAhead::Dispose(std::unique_ptr<TBitmap> bitmap) {
+  TDecodeAhead* ahead = current.load();
+  if (!bitmap || !ahead || std::this_thread::get_id() != ahead->gui_) return;
+  const uint64_t pixels = static_cast<uint64_t>(std::max(bitmap->Width(), 0)) * std::max(bitmap->Height(), 0);
+  if (pixels * 3 < (uint64_t{8} << 20)) return;  // small: freed at once
+  {
+    std::lock_guard<std::mutex> lock(ahead->mutex_);
+    ahead->stores_.push_back(std::move(bitmap));
+  }
+  ahead->EnsureWorker();
+  ahead->wake_.notify_all();
+}
+
+void TDecodeAhead::EnsureWorker() {
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+}
 
 bool TDecodeAhead::Holds(const std::string& FileName, const TJpegDecodeSettings& Settings) const {
   return job_ && job_->FileName == FileName && job_->Settings == Settings && StampOf(FileName) == job_->Stamp;
@@ -109,7 +129,7 @@ void TDecodeAhead::Start(const std::string& FileName, const TJpegDecodeSettings&
     std::lock_guard<std::mutex> lock(mutex_);
     next_ = std::move(job);  // one that the worker had not begun is simply forgotten
   }
-  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+  EnsureWorker();
   wake_.notify_all();
 }
 
@@ -154,23 +174,27 @@ void TDecodeAhead::Discard(WorkerImage image) {
 
 void TDecodeAhead::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  progress_.wait(lock, [&] { return !busy_ && !next_ && trash_.empty(); });
+  progress_.wait(lock, [&] { return !busy_ && !next_ && trash_.empty() && stores_.empty(); });
 }
 
 void TDecodeAhead::Work() {
   for (;;) {
     std::shared_ptr<Job> job;
     std::vector<WorkerImage> trash;
+    std::vector<std::unique_ptr<TBitmap>> stores;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return quit_ || next_ || !trash_.empty(); });
-      if (quit_ && !next_ && trash_.empty()) return;
+      wake_.wait(lock, [&] { return quit_ || next_ || !trash_.empty() || !stores_.empty(); });
+      if (quit_ && !next_ && trash_.empty() && stores_.empty()) return;
       trash.swap(trash_);
+      stores.swap(stores_);
       job = std::move(next_);
       if (job) job->Begun = true;
       busy_ = true;
     }
     trash.clear();  // freed here, off the GUI thread
+    disposed_ += static_cast<int>(stores.size());
+    stores.clear();
     if (job) Run(*job);
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -263,6 +287,7 @@ std::optional<TDecodedAhead> TDecodeAhead::Take(const TJPEGImage& image) {
     Abandon(*job);
     return std::nullopt;
   }
+  TraceMark("bytes-compared");
   // The worker is at work on this very file: waiting costs less than decoding again.
   WorkerImage done{nullptr, Release{nullptr}};
   bool paletteBuilt = false;

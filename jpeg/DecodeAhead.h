@@ -62,6 +62,11 @@ class TDecodeAhead {
   // The one registered, or none.
   static TDecodeAhead* Current();
 
+  // A large decoded store that nobody will show again: on the registered object's GUI thread
+  // the worker frees it (giving tens of megabytes back to the system takes milliseconds, in
+  // the middle of a step to the next picture); anywhere else it is freed here.
+  static void Dispose(std::unique_ptr<TBitmap> bitmap);
+
   // Starts reading and decoding the file on the worker at those settings, in place of the
   // file at hand; nothing when that is this very file, unchanged, at these settings.  A file
   // shown pass by pass (ProgressiveDisplay set and the file multi-scan) is left to the GUI
@@ -84,6 +89,8 @@ class TDecodeAhead {
   int HandOvers() const { return handOvers_; }
   // The worker's pictures (bytes, stores) alive now, handed-over stores aside.
   int PicturesHeld() const { return held_.load(); }
+  // How many stores given to Dispose the worker has freed.
+  int StoresDisposed() const { return disposed_.load(); }
   // Waits until the worker has nothing left to do or to free (for the tests).
   void WaitIdle();
 
@@ -100,6 +107,7 @@ class TDecodeAhead {
   void Abandon(Job& job);  // on the GUI thread
   bool Begun(Job& job);    // false: queued behind another and taken back
   void Discard(WorkerImage image);
+  void EnsureWorker();
 
   std::shared_ptr<Job> job_;  // the file at hand (GUI thread only)
   mutable std::mutex mutex_;
@@ -108,10 +116,13 @@ class TDecodeAhead {
   // Under the lock.
   std::shared_ptr<Job> next_;
   std::vector<WorkerImage> trash_;
+  std::vector<std::unique_ptr<TBitmap>> stores_;  // shown once, freed by the worker
   bool busy_ = false;
   bool quit_ = false;
 
+  const std::thread::id gui_ = std::this_thread::get_id();
   std::atomic<int> held_{0};
+  std::atomic<int> disposed_{0};
   int handOvers_ = 0;
   std::thread worker_;
 };

@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg/DecodeAhead.h"
 #include "jpeg/JpegDecoder.h"
 #include "jpeg/JpegEncoder.h"
 #include "jpeg/JpegErrors.h"
@@ -36,7 +37,10 @@ TJPEGImage::TJPEGImage() {
   blockSmoothing_ = d.BlockSmoothing;
 }
 
-TJPEGImage::~TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() {
+  // The decoded store goes back to the system off the GUI thread when it can.
+  if (bitmap_ && decoding_ == 0) TDecodeAhead::Dispose(std::move(bitmap_));
+}
 
 void TJPEGImage::CheckNotDecoding() const {
   if (decoding_ > 0) throw EInvalidGraphicOperation(msg::SJPEGChangeWhileDecoding);

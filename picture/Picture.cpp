@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Trace.h"
 
 std::string GraphicExtension(const std::string& FileName) {
   const size_t i = FileName.find_last_of("./:");
@@ -46,7 +47,9 @@ void TPicture::LoadFile(const std::string& FileName) {
   graphic->OnProgress = [this](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r,
                                const std::string& m) { Progress(sender, stage, percent, redraw, r, m); };
   graphic->LoadFile(FileName);  // on failure the new graphic is freed on the way out
+  TraceMark("file-read");
   TakeGraphic(std::move(graphic));
+  TraceMark("picture-swapped");
 }
 
 int32_t TPicture::Width() const { return graphic_ ? graphic_->Width() : 0; }

@@ -26,6 +26,8 @@ echo "== build (tsan)"
 echo "== tests (tsan)"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   "$here/build-tsan/tests/jpeg/jpeg_tests" --gtest_filter='*DecodeAhead*' || status=1
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  "$here/build-tsan/tests/test1/step_ahead_tests" || status=1
 # The package build is the Release build with Debian's hardening flags (warnings are errors
 # here too), checked as a packager and a user would.
 echo "== package"

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/rtl/Trace.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/WinControl.h"
 
@@ -156,6 +157,7 @@ void TGraphicControl::RunPaintCycle() {
     }
     Paint();
   });
+  TraceMark("view-drawn");
   Present();
   if (OnPainted) SafeCall([this] { OnPainted(this); });
 }

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "platform/gdi/Dib.h"
+#include "platform/rtl/Trace.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/Font.h"
@@ -123,6 +124,7 @@ class ControlWidget : public Base {
     e->accept();
   }
   void mousePressEvent(QMouseEvent* e) override {
+    TraceMark("mouse-press");
     Base::mousePressEvent(e);
     Mouse(control_->OnMouseDown, e);
   }

@@ -224,6 +224,24 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"PreviousTwice", "p3.jpg", "<<", 0, "p1.jpg", 1}),
     [](const testing::TestParamInfo<StepCase>& i) { return i.param.name; });
 
+TEST_F(StepAheadTest, ALargePictureSteppedAwayFromIsFreedByTheWorker) {
+  // 6 megapixels: an 18 MB store, given back to the system off the GUI thread.
+  fs::copy_file(fs::path(MIRELUNE_TESTDATA) / "jpeg" / "photos" / "006mp-cathedral.jpg", Folder() / "p5.jpg");
+  TForm1& f = Start();
+  Pick("p4.jpg");
+  PaintAndLinger();
+  Click(*f.Button2);
+  PaintAndLinger();
+  ASSERT_EQ(Selected(), "p5.jpg");
+  EXPECT_EQ(ahead_->HandOvers(), 1);
+  EXPECT_EQ(ahead_->StoresDisposed(), 0) << "p4's store is a small one";
+
+  Pick("p1.jpg");
+  PaintAndLinger();
+  EXPECT_EQ(ahead_->StoresDisposed(), 1) << "p5's store";
+  ExpectShownIsDecodingOf(PathOf("p1.jpg"));
+}
+
 // ---- a change between the decoding ahead and the click ----
 
 struct ChangeCase {
