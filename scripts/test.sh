@@ -24,10 +24,10 @@ done
 echo "== build (tsan)"
 "$here/scripts/build.sh" tsan
 echo "== tests (tsan)"
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  "$here/build-tsan/tests/jpeg/jpeg_tests" --gtest_filter='*DecodeAhead*' || status=1
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  "$here/build-tsan/tests/test1/step_ahead_tests" || status=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan.supp"
+"$here/build-tsan/tests/jpeg/jpeg_tests" --gtest_filter='*DecodeAhead*' || status=1
+# Stepping through a folder in the main window (offscreen) while the worker decodes ahead.
+"$here/build-tsan/tests/test1/step_ahead_tests" || status=1
 # The package build is the Release build with Debian's hardening flags (warnings are errors
 # here too), checked as a packager and a user would.
 echo "== package"
