@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ShownPicture.h"
 #include "Uapropos/Form2.h"
 #include "jpeg/DecodeAhead.h"
 #include "jpeg/JPEGImage.h"
@@ -145,27 +146,7 @@ class StepAheadTest : public testing::Test {
     };
   }
 
-  // The shown picture is the one a decoding of the file as it is now, at the shown image's
-  // settings, gives.
-  void ExpectShownIsDecodingOf(const std::string& path) {
-    TJPEGImage* shown = ShownJpeg();
-    ASSERT_NE(shown, nullptr);
-    ASSERT_NE(shown->DecodedBitmap(), nullptr);
-    TJPEGImage plain;
-    TFileStream stream(path);
-    plain.LoadStream(stream);
-    TJpegDecodeSettings::Of(*shown).ApplyTo(plain);
-    TBitmap& want = *plain.Bitmap();
-    TBitmap& got = *shown->DecodedBitmap();
-    ASSERT_EQ(got.Width(), want.Width());
-    ASSERT_EQ(got.Height(), want.Height());
-    ASSERT_EQ(got.PixelFormat(), want.PixelFormat());
-    const int rowBytes = want.Width() * (want.PixelFormat() == TPixelFormat::Bits24 ? 3 : 1);
-    bool same = true;
-    for (int y = 0; y < want.Height() && same; ++y)
-      same = std::equal(want.ScanRow(y), want.ScanRow(y) + rowBytes, got.ScanRow(y));
-    EXPECT_TRUE(same) << "pixels differ from a decoding of " << path;
-  }
+  void ExpectShownIsDecodingOf(const std::string& path) { ExpectShowsDecodingOf(ShownJpeg(), path); }
 
   fs::path root_;
   std::unique_ptr<TDecodeAhead> ahead_;

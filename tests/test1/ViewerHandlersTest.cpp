@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ShownPicture.h"
 #include "Uapropos/Form2.h"
 #include "ViewerTestFolder.h"
 #include "jpeg/DecodeAhead.h"
@@ -781,26 +782,9 @@ TEST_P(StartupDecodeTest, TheFirstPaintShowsThePictureDecodedWhileTheWindowWasBu
   std::unique_ptr<TitleRecorder> titles;
   Start({path}, [&](TForm1& f) { titles = std::make_unique<TitleRecorder>(f); });
   Paint();
-  TJPEGImage* shown = ShownJpeg();
-  ASSERT_NE(shown, nullptr);
-  ASSERT_NE(shown->DecodedBitmap(), nullptr);
-
   // Watched decoding (incremental display) is left to the GUI thread.
   EXPECT_EQ(ahead.HandedOver(), !c.wantIncremental);
-  TJPEGImage plain;
-  TFileStream stream(path);
-  plain.LoadStream(stream);
-  TJpegDecodeSettings::Of(*shown).ApplyTo(plain);
-  TBitmap& want = *plain.Bitmap();
-  TBitmap& got = *shown->DecodedBitmap();
-  EXPECT_EQ(got.Width(), want.Width());
-  EXPECT_EQ(got.Height(), want.Height());
-  EXPECT_EQ(got.PixelFormat(), want.PixelFormat());
-  ASSERT_NE(got.Store(), nullptr);
-  const int rowBytes = want.Width() * (want.PixelFormat() == TPixelFormat::Bits24 ? 3 : 1);
-  bool same = true;
-  for (int y = 0; y < want.Height() && same; ++y) same = std::equal(want.ScanRow(y), want.ScanRow(y) + rowBytes, got.ScanRow(y));
-  EXPECT_TRUE(same) << "pixels differ";
+  ExpectShowsDecodingOf(ShownJpeg(), path);
   if (ahead.HandedOver()) {
     EXPECT_EQ(titles->Titles, (std::vector<std::string>{"Mirelune", "Mirelune"})) << "no percentage";
   }
