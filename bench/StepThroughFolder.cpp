@@ -12,6 +12,7 @@
 // ahead taken) and "mirelune-trace paint MS TImage" when a paint of the view has reached the
 // screen.  The latency runs from the viewer's mouse press to that paint; "outside" runs from
 // the moment this program starts xdotool for the click, and so also holds xdotool's own start.
+// With STEP_TRACE set, each step's moments are written to standard error as well.
 #include <thread>
 
 #include "ViewerTrace.h"
@@ -61,6 +62,9 @@ Step ClickAndWait(Viewer& v, const std::string& display, int x, int y) {
     if (name == "mouse-press" && press < 0) press = ms;
   if (press < 0) return s;
   s.latency = *painted - press;
+  if (std::getenv("STEP_TRACE"))
+    for (const auto& [name, ms] : v.marks) std::fprintf(stderr, "  %-22s %8.2f\n", name.c_str(), ms - press);
+  if (std::getenv("STEP_TRACE")) std::fprintf(stderr, "  paint %8.2f\n", *painted - press);
   for (const auto& [name, ms] : v.marks) {
     if (name == "decoded-ahead-taken") s.ahead = true;
     if (ms >= press && name.rfind("worker-", 0) != 0) s.moments.emplace_back(name, ms - press);
