@@ -6,6 +6,7 @@
 
 #include "jpeg/JpegDecoder.h"
 #include "picture/Bitmap.h"
+#include "platform/gdi/Dib.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Trace.h"
 
@@ -30,9 +31,8 @@ FileStamp StampOf(const std::string& fileName) {
 
 // The bytes of the store a decoding at the image's settings makes (rows padded to 4 bytes).
 uint64_t StoreBytes(TJPEGImage& image) {
-  const uint64_t perPixel = image.PixelFormat() == TJPEGPixelFormat::jf8Bit || image.GreyOutput() ? 1 : 3;
-  const uint64_t stride = (static_cast<uint64_t>(std::max(image.Width(), 0)) * perPixel + 3) & ~uint64_t{3};
-  return stride * static_cast<uint64_t>(std::max(image.Height(), 0));
+  const int bits = image.PixelFormat() == TJPEGPixelFormat::jf8Bit || image.GreyOutput() ? 8 : 24;
+  return gdi::DibStride(image.Width(), bits) * static_cast<uint64_t>(std::max(image.Height(), 0));
 }
 
 bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -141,14 +141,14 @@ void TDecodeAhead::Drop() {
 
 void TDecodeAhead::Abandon(Job& job) {
   job.Stop = true;
+  WorkerImage finished{nullptr, Release{nullptr}};
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job.Abandoned = true;
-    // A finished job's picture goes to the worker to be freed; one still at work is freed by
-    // the worker when it stops.
-    if (job.Finished && job.Image) trash_.push_back(std::move(job.Image));
+    // A job still at work is freed by the worker when it stops.
+    if (job.Finished) finished = std::move(job.Image);
   }
-  wake_.notify_all();
+  Discard(std::move(finished));
 }
 
 bool TDecodeAhead::Begun(Job& job) {
@@ -225,7 +225,8 @@ void TDecodeAhead::Run(Job& job) {
   TJPEGImage* working = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (image && !job.Abandoned) {
+    // A file not decoded ahead keeps none of its bytes: the decoding on show reads its own.
+    if (image && wanted && !job.Abandoned) {
       job.Image = std::move(image);
       job.BytesRead = true;
       working = job.Image.get();
@@ -240,7 +241,7 @@ void TDecodeAhead::Run(Job& job) {
   // From here the picture belongs to the job; the GUI thread only reads its bytes.
   bool decoded = false, paletteBuilt = false;
   try {
-    if (wanted && !job.Stop) {
+    if (!job.Stop) {
       working->SetPaletteDirty(false);
       JpegDecoder::DecodeHere(*working, &job.Stop);
       decoded = !job.Stop;

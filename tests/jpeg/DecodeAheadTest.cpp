@@ -362,6 +362,7 @@ TEST_P(DecodeAheadBudget, AStoreOverTheBudgetIsLeftToTheDecodingOnShow) {
     TDecodeAhead ahead;
     ahead.Start(path, c.settings);
     ahead.WaitIdle();
+    EXPECT_EQ(ahead.PicturesHeld(), c.decodedAhead ? 1 : 0) << "a file not decoded ahead keeps none of its bytes";
     auto image = LoadImage(path);
     ASSERT_EQ(image->Width(), 9600);
     c.settings.ApplyTo(*image);
