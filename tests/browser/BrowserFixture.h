@@ -18,6 +18,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/Volumes.h"
+#include "tests/browser/ClickLine.h"
 #include "tests/win/TempTree.h"
 
 namespace browser_test {
@@ -50,23 +51,6 @@ inline void TypeOnFocus(const char* character) {
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
   QApplication::sendEvent(target, &release);
-}
-
-// Clicks (or double-clicks) the middle of a line of a list, as the mouse does.
-inline void ClickLine(TCustomListBox* list, int index, bool doubleClick = false) {
-  QWidget* viewport = static_cast<QAbstractScrollArea*>(list->Widget())->viewport();
-  const TRect r = list->ItemRect(index);
-  const QPointF at(r.Left + 20, (r.Top + r.Bottom) / 2);
-  const QPointF global = viewport->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(viewport, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(viewport, &release);
-  if (doubleClick) {
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &dbl);
-    QApplication::sendEvent(viewport, &release);
-  }
 }
 
 inline std::vector<std::string> Lines(const TStrings& items) { return items.Texts(); }

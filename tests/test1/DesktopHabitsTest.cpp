@@ -27,6 +27,7 @@
 #include "test1/Form1.h"
 #include "test1/FullScreenForm.h"
 #include "tests/JpegKindEnvironment.h"
+#include "tests/PrivateConfigFolder.h"
 
 namespace fs = std::filesystem;
 using namespace viewertest;
@@ -61,8 +62,6 @@ class DesktopHabitsTest : public testing::Test {
     fs::copy_file(root_ / "pictures" / kBitmap, root_ / "ailleurs" / "Photo.bmp", error);
     fs::copy_file(root_ / "pictures" / kBaseline, root_ / "ailleurs" / "photo.bmp", error);
     std::ofstream(root_ / "ailleurs" / "notes.txt") << "texte\n";
-    fs::create_directories(root_ / "config");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
   }
   static void TearDownTestSuite() {
     fs::current_path(fs::temp_directory_path());
@@ -71,9 +70,6 @@ class DesktopHabitsTest : public testing::Test {
 
   void SetUp() override {
     if (!haveData_) FAIL() << "sample pictures missing under " << MIRELUNE_TESTDATA;
-    // Each test starts as a first run: what an earlier test's window saved stays out.
-    fs::remove_all(root_ / "config");
-    fs::create_directories(root_ / "config");
     Application->MessageHook = [this](TMessageKind, const std::string&, const std::string& text) {
       messages_.push_back(text);
     };
@@ -142,6 +138,8 @@ class DesktopHabitsTest : public testing::Test {
 
   static inline fs::path root_;
   static inline bool haveData_ = false;
+  // Each test starts as a first run: no settings file of the developer's or of an earlier test.
+  const PrivateConfigFolder config_;
   std::unique_ptr<TForm1> form_;
   std::vector<std::string> messages_;
 };

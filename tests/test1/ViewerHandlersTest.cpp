@@ -33,6 +33,8 @@
 #include "test1/Form1.h"
 #include "test1/StoredOptions.h"
 #include "tests/JpegKindEnvironment.h"
+#include "tests/PrivateConfigFolder.h"
+#include "tests/browser/ClickLine.h"
 
 namespace fs = std::filesystem;
 using namespace viewertest;
@@ -57,9 +59,6 @@ class ViewerTest : public testing::Test {
     root_ = fs::temp_directory_path() / ("mirelune-viewer-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     haveData_ = MakeViewerFolder(root_ / "pictures");
-    // No settings file of the developer's may enter.
-    fs::create_directories(root_ / "config");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     if (!Form2) Application->CreateForm(Form2);
   }
   static void TearDownTestSuite() {
@@ -70,9 +69,6 @@ class ViewerTest : public testing::Test {
 
   void SetUp() override {
     if (!haveData_) FAIL() << "sample pictures missing under " << MIRELUNE_TESTDATA;
-    // Each test starts as a first run: what an earlier test's window saved stays out.
-    fs::remove_all(root_ / "config");
-    fs::create_directories(root_ / "config");
     messages_.clear();
     Application->MessageHook = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
       messages_.push_back({kind, caption, text});
@@ -133,6 +129,8 @@ class ViewerTest : public testing::Test {
 
   static inline fs::path root_;
   static inline bool haveData_ = false;
+  // Each test starts as a first run: no settings file of the developer's or of an earlier test.
+  const PrivateConfigFolder config_;
   std::unique_ptr<TForm1> form_;
   std::vector<Message> messages_;
 };
@@ -310,14 +308,7 @@ TEST_F(ViewerTest, ClickingTheSelectedFileLoadsItAgain) {
   fs::create_directories(folder);
   fs::copy_file(Folder() / kFake, folder / "picture.jpg", fs::copy_options::overwrite_existing);
   f.FileListBox1->SetDirectory(folder.string());
-  auto* view = static_cast<QAbstractScrollArea*>(f.FileListBox1->Widget())->viewport();
-  const auto click = [&] {
-    const QPointF at(20, 6), global(view->mapToGlobal(QPoint(20, 6)));
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &release);
-  };
+  const auto click = [&] { browser_test::ClickLine(f.FileListBox1, 0); };
   click();
   ASSERT_EQ(f.FileListBox1->ItemIndex(), 0);
   EXPECT_EQ(Shown(), nullptr) << "text is no picture";
@@ -719,7 +710,7 @@ struct StoredCase {
 
 class StoredOptionsTest : public ViewerTest, public testing::WithParamInterface<StoredCase> {
  protected:
-  static fs::path IniPath() { return root_ / "config" / "Mirelune.ini"; }
+  fs::path IniPath() const { return fs::path(config_.Path()) / "Mirelune.ini"; }
   void SetUp() override {
     ViewerTest::SetUp();
     fs::remove(IniPath());
