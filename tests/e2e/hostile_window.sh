@@ -38,6 +38,27 @@ real_window_display --wm
 
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
 
+# The window manager's close (openbox's Alt+F4).
+close_window() {  # WINDOW
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4 2>/dev/null || true
+}
+
+# Answers the process's message boxes with Enter, as a user would: adds them to $boxes, sets
+# $answered to how many there were, and $main to the last window that is not a box.
+answer_boxes() {  # PID
+  answered=0
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    if is_dialog "$w"; then
+      xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
+      answered=$((answered + 1))
+    else
+      main="$w"
+    fi
+  done
+  boxes=$((boxes + answered))
+}
+
 # x y width height of a window's inside, and whether it is viewable.
 inside() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -61,17 +82,8 @@ run_case() {
   local main="" boxes=0 settled=0
   for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
-    local found=0
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if is_dialog "$w"; then
-        xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
-        boxes=$((boxes + 1))
-        found=1
-      else
-        main="$w"
-      fi
-    done
-    if [ -n "$main" ] && [ $found = 0 ] && [ "$(xdotool getwindowname "$main" 2>/dev/null)" = Mirelune ]; then
+    answer_boxes "$pid"
+    if [ -n "$main" ] && [ $answered = 0 ] && [ "$(xdotool getwindowname "$main" 2>/dev/null)" = Mirelune ]; then
       settled=$((settled + 1))
       [ $settled -ge 10 ] && break
     else
@@ -104,37 +116,24 @@ run_case() {
       echo "  the file list does not reach the window's bottom left corner ($corner)"
       ok=0
     fi
-    # The window manager's close.
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+F4 2>/dev/null || true
+    close_window "$main"
   fi
 
   # A box may still come after the close: the window can look settled while the program is
   # busy (the start-up picture is decoded on a worker that the first paint waits for), and the
   # close then waits behind the box.  A user answers it; so does this loop.
-  local ended=0 i late_box=0
+  local ended=0 i
   for i in $(seq 450); do
     kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if is_dialog "$w"; then
-        xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
-        boxes=$((boxes + 1))
-        late_box=1
-      fi
-    done
-    if [ $late_box = 1 ] && [ -n "${main:-}" ]; then
+    answer_boxes "$pid"
+    if [ $answered -gt 0 ] && [ -n "${main:-}" ]; then
       # The close that came while the box was up was refused by its modality: ask again.
       echo "  a box came after the close"
       sleep 0.5
-      xdotool windowactivate --sync "$main" 2>/dev/null || true
-      xdotool key --clearmodifiers alt+F4 2>/dev/null || true
-      late_box=0
+      close_window "$main"
     fi
     # A busy machine may lose the first close: ask again once, after 15 s.
-    if [ "$i" = 150 ] && [ -n "${main:-}" ]; then
-      xdotool windowactivate --sync "$main" 2>/dev/null || true
-      xdotool key --clearmodifiers alt+F4 2>/dev/null || true
-    fi
+    if [ "$i" = 150 ] && [ -n "${main:-}" ]; then close_window "$main"; fi
     sleep 0.1
   done
   local status=0
