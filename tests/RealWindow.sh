@@ -8,6 +8,9 @@
 #                                 (default 1280x1024x24)
 #   real_window_spawn CMD...      runs CMD in the background; $spawned_pid is its process,
 #                                 killed at exit like the server
+#   real_window_sanitizers        sanitizer builds: reports end the program with an error, and
+#                                 the system libraries' own leaks are not ours (the test
+#                                 command sets the same; this is for a script run alone)
 #   real_window_await PID [NAME]  waits for a visible window of that process (whose title is
 #                                 NAME, a pattern, when given), sets $window, and fails the
 #                                 script (printing $work/viewer.log) when none comes
@@ -26,6 +29,14 @@ real_window_require() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
   done
+}
+
+real_window_sanitizers() {
+  local root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 }
 
 real_window_work() {

@@ -27,11 +27,7 @@ source "$here/../RealWindow.sh"
 real_window_require Xvfb openbox xdotool xwininfo xprop import convert
 [ -d "$folder" ] || { echo "FAIL: $folder missing"; exit 1; }
 
-# Sanitizer builds: reports end the program with an error, and the system libraries' own
-# leaks are not ours (the test command sets the same).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../../scripts/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+real_window_sanitizers
 
 real_window_work
 real_window_display --wm

@@ -10,9 +10,7 @@ picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../RealWindow.sh"
 real_window_require Xvfb xdotool
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../../scripts/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+real_window_sanitizers
 real_window_work
 
 failed=0
