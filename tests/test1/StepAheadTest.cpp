@@ -30,6 +30,7 @@
 #include "test1/StepAhead.h"
 #include "tests/HeldWorkerClock.h"
 #include "tests/JpegKindEnvironment.h"
+#include "tests/MouseClick.h"
 
 namespace fs = std::filesystem;
 
@@ -116,13 +117,7 @@ class StepAheadTest : public testing::Test {
   // A mouse click on the button, as the window system delivers it.
   void Click(TButton& button) {
     QWidget* w = button.Widget();
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    ClickAt(w, QPointF(w->width() / 2.0, w->height() / 2.0));
   }
   std::string Selected() const {
     const TFileListBox& list = *form_->FileListBox1;

@@ -19,6 +19,7 @@
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Panel.h"
+#include "tests/MouseClick.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ void SendKey(QWidget* target, int key) {
   QApplication::sendEvent(target, &release);
 }
 
-void Click(QWidget* target, QPoint at, bool doubleClick = false) {
-  const QPointF local(at), global(target->mapToGlobal(at));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &release);
-  if (doubleClick) {
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dbl);
-  }
-}
+void Click(QWidget* target, QPoint at, bool doubleClick = false) { ClickAt(target, QPointF(at), doubleClick); }
 
 class ControlsTest : public testing::Test {
  protected:
