@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -45,26 +46,31 @@ class KeyPreviewFilter : public QObject {
 };
 
 // A message box centred on the primary screen, frame included.  The toolkit places a box
-// without a parent by its inside and a guessed frame; the real frame is known once the window
-// manager has framed the box, so the box is centred again then, and left alone once it sits
-// centred in its frame (or the user has clicked or typed in it).
+// without a parent by its inside and a guessed frame, and the window manager frames it a
+// moment later, not always with an event the box sees; on a busy machine the toolkit may
+// even report a frame of 1 x 1 for a moment.  So while the box is new it is checked every
+// tenth of a second and centred again, until it has sat centred in a real frame for half a
+// second (or for five seconds in all, or until the user has clicked or typed in it); from
+// then on it goes where the user drags it.
 class CentredMessageBox : public QMessageBox {
  public:
-  using QMessageBox::QMessageBox;
+  explicit CentredMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                             QMessageBox::StandardButtons buttons)
+      : QMessageBox(icon, title, text, buttons) {
+    watch_.setInterval(kWatchMs);
+    QObject::connect(&watch_, &QTimer::timeout, this, [this] { Watch(); });
+  }
 
  protected:
   bool event(QEvent* e) override {
     const bool result = QMessageBox::event(e);
     switch (e->type()) {
       case QEvent::Show:
-        centring_ = true;
-        Centre();
-        PostToLoop(this, [this] { Centre(); });
+        StartCentring();
         break;
       case QEvent::Resize:
-        // A box framed and centred before its layout gave it its final size is centred again.
-        if (!touched_) centring_ = true;
-        if (centring_) PostToLoop(this, [this] { Centre(); });
+        // A box that its layout gives another size is centred again at that size.
+        if (!touched_) StartCentring();
         break;
       case QEvent::Move:
       case QEvent::ActivationChange:
@@ -73,7 +79,7 @@ class CentredMessageBox : public QMessageBox {
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:
       case QEvent::KeyPress:
-        centring_ = false;
+        StopCentring();
         touched_ = true;
         break;
       default: break;
@@ -82,19 +88,42 @@ class CentredMessageBox : public QMessageBox {
   }
 
  private:
-  void Centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !centring_) return;
-    const QRect s = screen->geometry(), outer = frameGeometry();
-    const QPoint target(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
-    if (outer.topLeft() != target) {
-      move(target);
-    } else if (outer != geometry()) {
-      centring_ = false;  // framed and centred: from now on the box goes where the user drags it
-    }
+  static constexpr int kWatchMs = 100;
+  static constexpr int kSteadyChecks = 5;  // half a second
+  static constexpr int kMostChecks = 50;   // five seconds
+
+  void StartCentring() {
+    centring_ = true;
+    checks_ = steady_ = 0;
+    Centre();
+    watch_.start();
   }
+  void StopCentring() {
+    centring_ = false;
+    watch_.stop();
+  }
+  void Watch() {
+    Centre();
+    steady_ = Framed() && frameGeometry().topLeft() == Target() ? steady_ + 1 : 0;
+    if (steady_ >= kSteadyChecks || ++checks_ >= kMostChecks) StopCentring();
+  }
+  // The frame the window manager put round the box: one that holds the box's inside.
+  bool Framed() const { return frameGeometry() != geometry() && frameGeometry().contains(geometry()); }
+  QPoint Target() const {
+    const QRect s = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = Framed() ? frameGeometry().size() : geometry().size();
+    return QPoint(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
+  }
+  void Centre() {
+    if (!centring_ || !QGuiApplication::primaryScreen()) return;
+    const QPoint at = Framed() ? frameGeometry().topLeft() : geometry().topLeft();
+    if (at != Target()) move(Target());
+  }
+
+  QTimer watch_;
   bool centring_ = false;
   bool touched_ = false;  // the user clicked or typed in the box
+  int checks_ = 0, steady_ = 0;
 };
 
 }  // namespace

@@ -74,7 +74,8 @@ done
 import -window root "$out/help-message-after-one-f1.png"
 echo "message box with its frame: $bx $by ${bw}x$bh, off the screen's centre by $dx, $dy"
 [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "the box is not centred on the screen"
-# Centred once; the user may then move it where he likes.
+# Centred once; the user may then move it where he likes (a moment later, as a user does).
+sleep 1
 xdotool windowmove --sync "$box" 100 120 2>/dev/null || xdotool windowmove "$box" 100 120
 sleep 1
 read -r mbx mby _ _ <<<"$(outer "$box")"
