@@ -5,6 +5,12 @@
 // painted by the view's own cycle at two sizes.  Failures of the paint end in the application's
 // box, as in the viewer; what the fuzzer looks for is a crash, a sanitizer report or an
 // exception that escapes.
+//
+// A JPEG file may also take the viewer's other road: decoded ahead on the worker, as the
+// start-up picture and the next file in the folder are, and handed over to the view's own
+// decoding.  A further byte chooses whether it goes that way, at the settings the view then
+// decodes at (the store is handed over) or at others (the worker's store is dropped), and
+// whether the view asks for it while the worker is still at work or once it has finished.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -12,11 +18,13 @@
 
 #include "fuzz/common/InputSettings.h"
 #include "fuzz/common/OffscreenApplication.h"
+#include "jpeg/DecodeAhead.h"
 #include "jpeg/JPEGImage.h"
 #include "jpeg/JpegModule.h"
 #include "picture/Image.h"
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 
@@ -63,6 +71,9 @@ struct RoadSettings {
   }
 };
 
+enum class Ahead { No, AtTheViewsSettings, AtOtherSettings, FinishedFirst };
+constexpr Ahead kAheads[] = {Ahead::No, Ahead::AtTheViewsSettings, Ahead::AtOtherSettings, Ahead::FinishedFirst};
+
 struct Viewer {
   Viewer() : form(nullptr) {
     form.SetBounds(0, 0, 500, 400);
@@ -80,6 +91,44 @@ Viewer& TheViewer() {
   fuzz::StartOffscreenApplication("fuzz_road");
   static Viewer* viewer = new Viewer;
   return *viewer;
+}
+
+TDecodeAhead& TheWorker() {
+  static TDecodeAhead* worker = new TDecodeAhead;  // registered as the one the decoder asks
+  return *worker;
+}
+
+TJpegDecodeSettings JpegSettingsOf(const RoadSettings& s) {
+  TJpegDecodeSettings j;
+  j.Scale = s.scale;
+  j.PixelFormat = s.eightBits ? TJPEGPixelFormat::jf8Bit : TJPEGPixelFormat::jf24Bit;
+  j.GreyOutput = s.grey;
+  j.Performance = s.speed ? TJPEGPerformance::jpBestSpeed : TJPEGPerformance::jpBestQuality;
+  j.ProgressiveDisplay = s.passByPass;
+  return j;
+}
+
+// Only files of the size the road paints go ahead: the worker would decode larger ones whole.
+bool SmallJpeg(const std::string& path) {
+  try {
+    TFileStream file(path);
+    TJPEGImage header;
+    header.LoadStream(file);
+    return int64_t{header.Width()} * header.Height() <= kMaxPixels;
+  } catch (const Exception&) {
+    return true;  // unreadable: the worker finds out as quickly
+  }
+}
+
+void DecodeAhead(const std::string& path, const RoadSettings& s, Ahead ahead) {
+  TDecodeAhead& worker = TheWorker();
+  worker.Drop();
+  const std::string extension = s.extension;
+  if (ahead == Ahead::No || (extension != "jpg" && extension != "jpeg") || !SmallJpeg(path)) return;
+  TJpegDecodeSettings settings = JpegSettingsOf(s);
+  if (ahead == Ahead::AtOtherSettings) settings.GreyOutput = !settings.GreyOutput;
+  worker.Start(path, settings);
+  if (ahead == Ahead::FinishedFirst) worker.WaitIdle();
 }
 
 // As the viewer's loading handler: a file that is no picture it reads empties the view.
@@ -117,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TImage& view = *viewer.image;
   InputSettings in(data, size);
   const RoadSettings s = RoadSettings::From(in);
+  const Ahead ahead = in.Pick(kAheads);
 
   const std::string path = fuzz::StartOffscreenApplication("fuzz_road") + "/picture." + s.extension;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -125,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gdi::SetScreenBitsPerPixel(s.screenBits);
   view.SetAutoSize(false);
   view.SetBounds(0, 0, s.width, s.height);
+  DecodeAhead(path, s, ahead);
   Load(view, path);
   const int64_t pixels = int64_t{view.Picture().Width()} * view.Picture().Height();
   if (view.Picture().Graphic() != nullptr && pixels <= kMaxPixels) {
@@ -140,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Paint(view);
   }
   view.Picture().SetGraphic(nullptr);
+  TheWorker().Drop();
   fuzz::Settle();
   fuzz::ClearBoxes();
   gdi::SetScreenBitsPerPixel(0);
