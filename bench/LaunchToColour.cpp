@@ -14,9 +14,13 @@
 //       levels a channel), or -1; the command is then killed
 //   bench_launch_to_colour exit -- CMD...
 //       prints the milliseconds from the fork until CMD exits
+// "at" and "exit" then print the CPU time the command used (user and system, all its threads)
+// in milliseconds: on a machine of few cores, what a start costs in CPU bounds how soon it
+// can end, whatever runs in parallel.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -109,10 +113,18 @@ pid_t Launch(char** argv) {
   return pid;
 }
 
-void Stop(pid_t pid) {
+double CpuMs(const rusage& ru) {
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// Ends the command; the CPU time it used.
+double Stop(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  rusage ru{};
+  ::wait4(pid, nullptr, 0, &ru);
+  return CpuMs(ru);
 }
 
 bool Near(const Rgb& a, const Rgb& b) {
@@ -172,7 +184,7 @@ int At(Display* d, int x, int y, Rgb want, double timeoutS, char** command) {
   for (int i = 0; i < 4000 && shows(); ++i) ::usleep(500);
   if (shows()) {
     std::fprintf(stderr, "at: the pixel shows the colour before the start\n");
-    std::printf("-1\n");
+    std::printf("-1 -1\n");
     return 1;
   }
   const double start = NowMs();
@@ -185,8 +197,8 @@ int At(Display* d, int x, int y, Rgb want, double timeoutS, char** command) {
     }
     ::usleep(500);
   }
-  Stop(pid);
-  std::printf("%.1f\n", seen);
+  const double cpu = Stop(pid);
+  std::printf("%.1f %.1f\n", seen, cpu);
   return seen < 0 ? 1 : 0;
 }
 
@@ -194,8 +206,9 @@ int Exit(char** command) {
   const double start = NowMs();
   const pid_t pid = Launch(command);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  std::printf("%.1f\n", NowMs() - start);
+  rusage ru{};
+  ::wait4(pid, &status, 0, &ru);
+  std::printf("%.1f %.1f\n", NowMs() - start, CpuMs(ru));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 

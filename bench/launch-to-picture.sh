@@ -10,6 +10,9 @@
 # colour.  Each viewer shows the picture shrunk to fit a 994 x 764 view (Mirelune's view at
 # its first start; feh with --scale-down in a window of that size).
 #
+# A second table gives the CPU time each used until then (user and system, all threads): on a
+# machine of N cores a start can end no sooner than its CPU time over N.
+#
 # Usage: bench/launch-to-picture.sh [RUNS]     (needs feh: bash scripts/install-deps.sh)
 # With MIRELUNE_BEFORE=PATH (a viewer binary built from an earlier commit), that viewer runs
 # in the same interleaving, in a column of its own.
@@ -51,14 +54,20 @@ for _ in $(seq 100); do [ -s "$display_number_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$display_number_file")"
 export XDG_CONFIG_HOME="$config"
 
+# Field 1 of each "WALL CPU" line is the wall time, field 2 the CPU time.
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 fresh_settings() { rm -f "$config/Mirelune.ini"; }
 
 uptime
+echo "cores: $(nproc)"
 before="${MIRELUNE_BEFORE:-}"
-printf "%-22s %10s %20s %20s" "file" "djpeg" "Mirelune" "feh"
-[ -n "$before" ] && printf " %20s" "Mirelune before"
-echo
+header() {
+  printf "%-22s %10s %20s %20s" "$1" "djpeg" "Mirelune" "feh"
+  [ -n "$before" ] && printf " %20s" "Mirelune before"
+  echo
+}
+cpu_table=""
+header "file (ms to picture)"
 for name in tiny-64x36 photo-12mp-portrait photo-20mp-baseline photo-24mp-baseline; do
   picture="$scratch/$name.jpg"
   # What the screen shows without the picture: an empty screen for feh, the viewer's window
@@ -80,15 +89,23 @@ for name in tiny-64x36 photo-12mp-portrait photo-20mp-baseline photo-24mp-baseli
       b+=("$("$tool" at "$mx" "$my" "$mr" "$mg" "$mb" 20 -- "$before" "$picture")")
     fi
   done
-  dm="$(printf "%s\n" "${d[@]}" | median)"
-  mm="$(printf "%s\n" "${m[@]}" | median)"
-  fm="$(printf "%s\n" "${f[@]}" | median)"
-  ratio() { awk -v a="$1" -v b="$dm" 'BEGIN {printf "(%.2fx)", a / b}'; }
-  printf "%-22s %7.1f ms %8.1f ms %-9s %8.1f ms %-9s" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
-  if [ -n "$before" ]; then
-    bm="$(printf "%s\n" "${b[@]}" | median)"
-    printf " %8.1f ms %-9s" "$bm" "$(ratio "$bm")"
-  fi
-  echo
+  row() {  # FIELD: one line of the table, wall times (1) or CPU times (2)
+    local dm mm fm bm
+    dm="$(printf "%s\n" "${d[@]}" | cut -d' ' -f"$1" | median)"
+    mm="$(printf "%s\n" "${m[@]}" | cut -d' ' -f"$1" | median)"
+    fm="$(printf "%s\n" "${f[@]}" | cut -d' ' -f"$1" | median)"
+    ratio() { awk -v a="$1" -v b="$dm" 'BEGIN {printf "(%.2fx)", a / b}'; }
+    printf "%-22s %7.1f ms %8.1f ms %-9s %8.1f ms %-9s" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
+    if [ -n "$before" ]; then
+      bm="$(printf "%s\n" "${b[@]}" | cut -d' ' -f"$1" | median)"
+      printf " %8.1f ms %-9s" "$bm" "$(ratio "$bm")"
+    fi
+    echo
+  }
+  row 1
+  cpu_table+="$(row 2)"$'\n'
 done
+echo
+header "file (CPU ms used)"
+printf "%s" "$cpu_table"
 uptime
