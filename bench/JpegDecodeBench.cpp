@@ -1,7 +1,9 @@
 // Decoding a 24-megapixel photograph through the JPEG image against the bare library asked
 // for the same thing (same DCT, quantisation, dithering, blue-green-red order, one row per
 // call, from memory, into a fresh buffer), side by side in one run; then the peak heap of
-// both.  The photographs are made on first run from the shared 12-megapixel one (upscaled
+// both.  At full size and the default settings, the bare library also decodes every row into
+// one reused row buffer, as djpeg writing to /dev/null does: the floor of any decode that
+// keeps its picture, which must write it to memory the kernel first has to give.  The photographs are made on first run from the shared 12-megapixel one (upscaled
 // by ImageMagick, encoded by cjpeg) into the build tree.
 //
 //   bench_jpeg_decode [--benchmark_filter=...]
@@ -81,9 +83,11 @@ struct BareOutput {
   size_t size = 0;
 };
 
+enum class Rows { IntoAStore, Dropped };
+
 // Everything touched after setjmp lives in the caller's frame.
-bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mgr* progress, jpeg_decompress_struct& d,
-             BareError& err, BareOutput& out) {
+bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mgr* progress, Rows into,
+             jpeg_decompress_struct& d, BareError& err, BareOutput& out) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&d);
   d.progress = progress;
@@ -118,11 +122,12 @@ bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mg
   jpeg_start_decompress(&d);
   if (buffered) d.dither_mode = JDITHER_ORDERED;  // starting with two-pass possible turned it to error diffusion
   const size_t stride = (static_cast<size_t>(d.output_width) * d.output_components + 3) & ~size_t{3};
-  out.size = stride * d.output_height;
+  const bool dropped = into == Rows::Dropped;
+  out.size = dropped ? stride : stride * d.output_height;
   out.pixels.reset(new uint8_t[out.size]);  // fresh, untouched pages, as a new pixel store
   auto rows = [&] {
     while (d.output_scanline < d.output_height) {
-      JSAMPROW row = out.pixels.get() + (d.output_height - 1 - d.output_scanline) * stride;
+      JSAMPROW row = out.pixels.get() + (dropped ? 0 : (d.output_height - 1 - d.output_scanline) * stride);
       jpeg_read_scanlines(&d, &row, 1);
     }
   };
@@ -146,14 +151,15 @@ bool RunBare(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mg
   return true;
 }
 
-BareOutput BareDecode(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mgr* progress = nullptr) {
+BareOutput BareDecode(const Photo& photo, unsigned denom, const Mode& m, jpeg_progress_mgr* progress = nullptr,
+                      Rows into = Rows::IntoAStore) {
   BareOutput out;
   BareError err;
   jpeg_decompress_struct d{};
   d.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = BareExit;
   err.mgr.emit_message = BareSilent;
-  if (!RunBare(photo, denom, m, progress, d, err, out)) out.size = 0;
+  if (!RunBare(photo, denom, m, progress, into, d, err, out)) out.size = 0;
   jpeg_destroy_decompress(&d);
   return out;
 }
@@ -192,6 +198,13 @@ void BM_Bare(benchmark::State& state, const Photo* photo, int scale, const Mode*
   }
 }
 
+void BM_RowsDropped(benchmark::State& state, const Photo* photo, const Mode* m) {
+  for (auto _ : state) {
+    BareOutput out = BareDecode(*photo, 1, *m, nullptr, Rows::Dropped);
+    benchmark::DoNotOptimize(out.pixels.get());
+  }
+}
+
 // Prints, after the usual lines, the image's time over the bare library's for each setting
 // (the fastest repetition of each), in CPU time of the decoding thread (page faults
 // included) and in wall time, which a shared machine disturbs more.
@@ -217,6 +230,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double b = cpu_[other], rt = real_[name], rb = real_[other];
       std::printf("%-44s %9.1f %9.1f %7.3f   %9.1f %9.1f %7.3f\n", name.substr(6).c_str(), t, b, t / b, rt, rb,
                   rt / rb);
+    }
+    std::printf("\n%-44s %9s %9s %7s\n", "the library, rows dropped (djpeg's way)", "cpu", "image cpu", "ratio");
+    for (const auto& [name, t] : cpu_) {
+      if (name.rfind("RowsDropped/", 0) != 0) continue;
+      const std::string image = "Image/" + name.substr(12);
+      if (!cpu_.count(image)) continue;
+      std::printf("%-44s %9.1f %9.1f %7.3f\n", name.substr(12).c_str(), t, cpu_[image], cpu_[image] / t);
     }
   }
 
@@ -310,6 +330,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(5);
+        if (scale == 0 && &m == &kModes[0])
+          benchmark::RegisterBenchmark(("RowsDropped/" + suffix).c_str(), BM_RowsDropped, &photo, &m)
+              ->Unit(benchmark::kMillisecond)
+              ->Iterations(1)
+              ->Repetitions(5);
       }
     }
   }
