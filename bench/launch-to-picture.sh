@@ -54,7 +54,6 @@ for _ in $(seq 100); do [ -s "$display_number_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$display_number_file")"
 export XDG_CONFIG_HOME="$config"
 
-# Field 1 of each "WALL CPU" line is the wall time, field 2 the CPU time.
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 fresh_settings() { rm -f "$config/Mirelune.ini"; }
 
@@ -64,6 +63,21 @@ before="${MIRELUNE_BEFORE:-}"
 header() {
   printf "%-22s %10s %20s %20s" "$1" "djpeg" "Mirelune" "feh"
   [ -n "$before" ] && printf " %20s" "Mirelune before"
+  echo
+}
+# One line of a table for the file $name, from the runs in d, m, f and b, whose lines are
+# "WALL CPU": FIELD 1 gives the times to the picture, 2 the CPU times.
+row() {
+  local dm mm fm bm
+  dm="$(printf "%s\n" "${d[@]}" | cut -d' ' -f"$1" | median)"
+  mm="$(printf "%s\n" "${m[@]}" | cut -d' ' -f"$1" | median)"
+  fm="$(printf "%s\n" "${f[@]}" | cut -d' ' -f"$1" | median)"
+  ratio() { awk -v a="$1" -v b="$dm" 'BEGIN {printf "(%.2fx)", a / b}'; }
+  printf "%-22s %7.1f ms %8.1f ms %-9s %8.1f ms %-9s" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
+  if [ -n "$before" ]; then
+    bm="$(printf "%s\n" "${b[@]}" | cut -d' ' -f"$1" | median)"
+    printf " %8.1f ms %-9s" "$bm" "$(ratio "$bm")"
+  fi
   echo
 }
 cpu_table=""
@@ -89,19 +103,6 @@ for name in tiny-64x36 photo-12mp-portrait photo-20mp-baseline photo-24mp-baseli
       b+=("$("$tool" at "$mx" "$my" "$mr" "$mg" "$mb" 20 -- "$before" "$picture")")
     fi
   done
-  row() {  # FIELD: one line of the table, wall times (1) or CPU times (2)
-    local dm mm fm bm
-    dm="$(printf "%s\n" "${d[@]}" | cut -d' ' -f"$1" | median)"
-    mm="$(printf "%s\n" "${m[@]}" | cut -d' ' -f"$1" | median)"
-    fm="$(printf "%s\n" "${f[@]}" | cut -d' ' -f"$1" | median)"
-    ratio() { awk -v a="$1" -v b="$dm" 'BEGIN {printf "(%.2fx)", a / b}'; }
-    printf "%-22s %7.1f ms %8.1f ms %-9s %8.1f ms %-9s" "$name" "$dm" "$mm" "$(ratio "$mm")" "$fm" "$(ratio "$fm")"
-    if [ -n "$before" ]; then
-      bm="$(printf "%s\n" "${b[@]}" | cut -d' ' -f"$1" | median)"
-      printf " %8.1f ms %-9s" "$bm" "$(ratio "$bm")"
-    fi
-    echo
-  }
   row 1
   cpu_table+="$(row 2)"$'\n'
 done
