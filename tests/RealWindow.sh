@@ -14,6 +14,10 @@
 #   real_window_await PID [NAME]  waits for a visible window of that process (whose title is
 #                                 NAME, a pattern, when given), sets $window, and fails the
 #                                 script (printing $work/viewer.log) when none comes
+#   real_window_end PID [SECONDS] waits for the process to end (30 s by default), kills it
+#                                 when it has not; sets $ended (1 or 0) and $exit_status
+#   real_window_crashed LOG       whether LOG holds a crash, a sanitizer report or an
+#                                 exception that ended the program
 
 real_window_pids=()
 work=""
@@ -76,4 +80,20 @@ real_window_await() {
   echo "FAIL: no window"
   cat "$work/viewer.log" 2>/dev/null || true
   exit 1
+}
+
+real_window_end() {
+  local pid="$1" tenths=$(( ${2:-30} * 10 ))
+  ended=0
+  for _ in $(seq "$tenths"); do
+    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+    sleep 0.1
+  done
+  [ $ended = 1 ] || kill -KILL "$pid" 2>/dev/null || true
+  exit_status=0
+  wait "$pid" || exit_status=$?
+}
+
+real_window_crashed() {
+  grep -Eq "ERROR: (Address|Leak)Sanitizer|runtime error:|terminate called|Segmentation fault" "$1"
 }

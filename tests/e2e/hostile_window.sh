@@ -140,7 +140,7 @@ run_case() {
   fi
   wait "$pid" || status=$?
   [ "$status" = 0 ] || { echo "  exit status $status"; ok=0; }
-  if grep -Eq "ERROR: (Address|Leak)Sanitizer|runtime error:|terminate called|Segmentation fault" "$log"; then
+  if real_window_crashed "$log"; then
     echo "  crash or sanitizer report:"
     grep -E -A20 "ERROR: |runtime error:|terminate called" "$log" | head -40 | sed 's/^/    /'
     ok=0

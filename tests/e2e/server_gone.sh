@@ -25,26 +25,17 @@ for args in "" "$picture"; do
   real_window_await "$pid" Mirelune
   sleep 1
   kill "$server"
-  ended=0
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-    sleep 0.1
-  done
-  status=0
-  if [ $ended = 0 ]; then
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" || status=$?
+  real_window_end "$pid" 30
   case="with ${args:-no picture}"
   if [ $ended = 0 ]; then
     echo "FAIL $case: still running 30 s after the server went away"
     failed=1
-  elif [ "$status" -gt 128 ] || grep -Eq "ERROR: (Address|Leak)Sanitizer|runtime error:|terminate called" "$log"; then
-    echo "FAIL $case: exit status $status"
+  elif [ "$exit_status" -gt 128 ] || real_window_crashed "$log"; then
+    echo "FAIL $case: exit status $exit_status"
     tail -n 40 "$log" | sed 's/^/    /'
     failed=1
   else
-    echo "PASS $case: exit status $status"
+    echo "PASS $case: exit status $exit_status"
   fi
 done
 exit $failed

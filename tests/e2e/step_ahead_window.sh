@@ -75,16 +75,10 @@ sleep 1.5
 check_view "<< at once" 3.jpg
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4 2>/dev/null || true
-ended=0
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-  sleep 0.1
-done
-rc=0
-[ $ended = 1 ] || { kill -KILL "$pid" 2>/dev/null || true; fail "the close did not end the viewer"; }
-wait "$pid" || rc=$?
-[ $rc = 0 ] || fail "exit status $rc"
-if grep -Eq "ERROR: (Address|Leak)Sanitizer|runtime error:|terminate called" "$work/viewer.log"; then
+real_window_end "$pid" 30
+[ $ended = 1 ] || fail "the close did not end the viewer"
+[ $exit_status = 0 ] || fail "exit status $exit_status"
+if real_window_crashed "$work/viewer.log"; then
   fail "sanitizer report"
   tail -n 40 "$work/viewer.log"
 fi
