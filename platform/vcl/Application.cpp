@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/DeviceCaps.h"
@@ -103,21 +104,27 @@ class CentredMessageBox : public QMessageBox {
     watch_.stop();
   }
   void Watch() {
+    const std::optional<QPoint> target = Target();
+    if (!target) return StopCentring();  // no screen left to centre on
     Centre();
-    steady_ = Framed() && frameGeometry().topLeft() == Target() ? steady_ + 1 : 0;
+    steady_ = Framed() && frameGeometry().topLeft() == *target ? steady_ + 1 : 0;
     if (steady_ >= kSteadyChecks || ++checks_ >= kMostChecks) StopCentring();
   }
   // The frame the window manager put round the box: one that holds the box's inside.
   bool Framed() const { return frameGeometry() != geometry() && frameGeometry().contains(geometry()); }
-  QPoint Target() const {
-    const QRect s = QGuiApplication::primaryScreen()->geometry();
+  // Where the box's frame (or its inside, while unframed) goes on the primary screen, if any.
+  std::optional<QPoint> Target() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    const QRect s = screen->geometry();
     const QSize outer = Framed() ? frameGeometry().size() : geometry().size();
     return QPoint(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
   }
   void Centre() {
-    if (!centring_ || !QGuiApplication::primaryScreen()) return;
+    const std::optional<QPoint> target = Target();
+    if (!centring_ || !target) return;
     const QPoint at = Framed() ? frameGeometry().topLeft() : geometry().topLeft();
-    if (at != Target()) move(Target());
+    if (at != *target) move(*target);
   }
 
   QTimer watch_;
