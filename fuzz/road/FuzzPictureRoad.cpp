@@ -98,6 +98,7 @@ TDecodeAhead& TheWorker() {
   return *worker;
 }
 
+// The JPEG options the bytes chose, for the view and for the worker alike.
 TJpegDecodeSettings JpegSettingsOf(const RoadSettings& s) {
   TJpegDecodeSettings j;
   j.Scale = s.scale;
@@ -145,12 +146,9 @@ void Load(TImage& view, const std::string& path) {
 void ApplyJpegOptions(TImage& view, const RoadSettings& s) {
   auto* jpeg = dynamic_cast<TJPEGImage*>(view.Picture().Graphic());
   if (!jpeg) return;
-  jpeg->SetScale(s.scale);
-  jpeg->SetPixelFormat(s.eightBits ? TJPEGPixelFormat::jf8Bit : TJPEGPixelFormat::jf24Bit);
-  jpeg->SetGreyOutput(s.grey);
-  jpeg->SetPerformance(s.speed ? TJPEGPerformance::jpBestSpeed : TJPEGPerformance::jpBestQuality);
-  const int64_t pixels = int64_t{jpeg->Width()} * jpeg->Height();
-  jpeg->SetProgressiveDisplay(s.passByPass && pixels <= kMaxPassByPassPixels);
+  JpegSettingsOf(s).ApplyTo(*jpeg);
+  // Pass by pass costs a pass over the picture for each scan: small pictures only.
+  if (int64_t{jpeg->Width()} * jpeg->Height() > kMaxPassByPassPixels) jpeg->SetProgressiveDisplay(false);
 }
 
 void Paint(TImage& view) {
