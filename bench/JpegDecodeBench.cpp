@@ -330,13 +330,14 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(5);
-        if (scale == 0 && &m == &kModes[0])
-          benchmark::RegisterBenchmark(("RowsDropped/" + suffix).c_str(), BM_RowsDropped, &photo, &m)
-              ->Unit(benchmark::kMillisecond)
-              ->Iterations(1)
-              ->Repetitions(5);
       }
     }
+    // The floor, at full size and the default settings (the first mode).
+    benchmark::RegisterBenchmark(("RowsDropped/" + std::string(photo.name) + "/1_1/" + kModes[0].name).c_str(),
+                                 BM_RowsDropped, &photo, &kModes[0])
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
